@@ -1,0 +1,31 @@
+#include "Application.h"
+
+#include <QMessageBox>
+
+#include "Messages.h"
+
+namespace {
+QString g_title;
+}
+
+JostlApplication::JostlApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void JostlApplication::SetTitle(const QString& title) {
+    g_title = title;
+    QCoreApplication::setApplicationName(title);
+}
+
+QString JostlApplication::Title() { return g_title; }
+
+void JostlApplication::ShowError(const QString& message) {
+    const QString text = QString::fromStdString(jostl::WithFullStop(message.toStdString()));
+    QMessageBox::critical(nullptr, g_title, text);
+}
+
+void JostlApplication::Terminate() { QCoreApplication::exit(0); }
+
+bool JostlApplication::notify(QObject* receiver, QEvent* event) {
+    bool handled = false;
+    Guarded([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The sample joke file and the instruction screen, for a start that finds no file.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "JokeSettings.h"
+
+namespace jostl {
+
+inline constexpr std::string_view kSampleFileName = "JOSTL.ini";
+
+struct SampleEntry {
+    enum class Kind { Text, Integer, Boolean };
+    std::string_view section;
+    std::string_view key;
+    Kind kind;
+    std::string_view text;    // Kind::Text
+    std::int32_t number = 0;  // Kind::Integer, or 1/0 for Kind::Boolean
+};
+
+// The sample's entries in the order they are written.
+const std::vector<SampleEntry>& SampleFileEntries();
+
+// Writes every entry exactly as listed (the fifth line carries its own quotes).
+void WriteSampleFile(std::string_view iniPath = kSampleFileName);
+
+void FillInstructionScreen(JokeSettings& settings, std::string_view defaultTitle);
+
+// Writes the sample, then fills the settings with the instructions.
+void GeneratorMode(JokeSettings& settings, std::string_view defaultTitle);
+
+}  // namespace jostl

@@ -1,0 +1,70 @@
+#include "Startup.h"
+
+#include "Generator.h"
+#include "LoadSettings.h"
+#include "PlatformPaths.h"
+#include "Profile.h"
+#include "Text.h"
+
+namespace jostl {
+
+namespace {
+
+std::string_view FileNamePart(std::string_view path) {
+    const std::size_t sep = path.rfind(kPathSeparator);
+    return sep == std::string_view::npos ? path : path.substr(sep + 1);
+}
+
+}  // namespace
+
+std::string DefaultTitle(std::string_view exePath) {
+    std::string_view name = FileNamePart(exePath);
+    name = name.substr(0, name.find('.'));
+    if (name.empty()) return {};
+    const std::size_t first = CharLength(name, 0);
+    return std::string(name.substr(0, first)) + LowerCase(name.substr(first));
+}
+
+std::string ExeDirOf(std::string_view exePath) {
+    const std::size_t sep = exePath.rfind(kPathSeparator);
+    return sep == std::string_view::npos ? std::string(1, kPathSeparator) : std::string(exePath.substr(0, sep + 1));
+}
+
+bool IsConfigArgument(std::string_view firstArg) {
+    const std::string cut = CutChars(firstArg, kTextLimit);
+    return cut.find_first_of("/cC") != std::string::npos;
+}
+
+std::string IniNameFromArguments(const std::vector<std::string>& args) {
+    std::string name;
+    for (const std::string& arg : args) name = CutChars(CutChars(name + arg, kTextLimit) + " ", kTextLimit);
+    return name;
+}
+
+StartupValues SettingsStartup(std::string_view exePath, const std::vector<std::string>& args,
+                              std::int32_t screenWidth, std::int32_t screenHeight, JokeSettings& settings) {
+    StartupValues v;
+    v.ScreenWidth = screenWidth;
+    v.ScreenHeight = screenHeight;
+    v.DefaultTitle = DefaultTitle(exePath);
+    v.IniName = v.DefaultTitle + ".ini";
+    v.ExeDir = ExeDirOf(exePath);
+
+    settings.ConfigMode = !args.empty() && IsConfigArgument(args.front());
+    if (!args.empty() && !settings.ConfigMode) v.IniName = IniNameFromArguments(args);
+
+    // Paths are kept whole: a path cut at 255 characters would name another file.
+    const std::string besideExe = v.ExeDir + v.IniName;
+    settings.IniPath = ProfileExists(besideExe) ? besideExe : v.IniName;
+
+    if (settings.ConfigMode || ProfileExists(settings.IniPath)) {
+        v.way = settings.ConfigMode ? Way::Configuration : Way::Joke;
+        LoadSettings(settings.IniPath, settings);
+    } else {
+        v.way = Way::Generator;
+        GeneratorMode(settings, v.DefaultTitle);
+    }
+    return v;
+}
+
+}  // namespace jostl

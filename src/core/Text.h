@@ -1,0 +1,33 @@
+#pragma once
+// Texts are UTF-8 byte strings. Limits count characters, so a cut never splits
+// one; a byte that is not part of a valid UTF-8 sequence counts as one character.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace jostl {
+
+// Length of the character starting at s[i]: 1 for ASCII or a stray byte.
+std::size_t CharLength(std::string_view s, std::size_t i);
+
+std::size_t CountChars(std::string_view s);
+
+// The first `limit` characters of s.
+std::string CutChars(std::string_view s, std::size_t limit);
+
+bool IsValidUtf8(std::string_view s);
+
+// Bytes from a file: kept when they are valid UTF-8, otherwise read as
+// Windows-1252 (files written on Windows stay readable).
+std::string DecodeFileText(std::string_view bytes);
+
+// Lower-casing for names and style words: ASCII and the Latin-1 letters.
+std::string LowerCase(std::string_view s);
+bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// Blanks as the profile format trims them.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+std::string_view TrimBlanks(std::string_view s);
+std::string_view TrimTrailingBlanks(std::string_view s);
+
+}  // namespace jostl
