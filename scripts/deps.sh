@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a target needs: `deps.sh run` or `deps.sh test`.
+# As root missing packages are installed; otherwise the apt-get line is printed.
+set -euo pipefail
+
+run_pkgs=(cmake ninja-build g++ make pkg-config ccache qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
+          xvfb xauth xdotool imagemagick fonts-dejavu-core)
+test_pkgs=("${run_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev openbox python3 x11-utils)
+
+case "${1:-}" in
+  run) wanted=("${run_pkgs[@]}") ;;
+  test) wanted=("${test_pkgs[@]}") ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+else
+  echo "Missing Debian packages. Install them with:" >&2
+  echo "  sudo apt-get install --no-install-recommends ${missing[*]}" >&2
+  exit 1
+fi

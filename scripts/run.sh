@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Starts the program. Without a display it runs inside a virtual X server,
+# waits for its windows, saves a screenshot and ends it.
+set -euo pipefail
+exe=$(realpath "$1"); shift
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$exe" "$@"
+fi
+
+shot=$(realpath -m build/screenshot.png)
+mkdir -p "$(dirname "$shot")"
+Xvfb_log=$(mktemp)
+displayfd=$(mktemp)
+Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$displayfd" 2>"$Xvfb_log" &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$Xvfb_log" "$displayfd"' EXIT
+for _ in $(seq 100); do [ -s "$displayfd" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n1 "$displayfd")"
+
+"$exe" "$@" &
+app_pid=$!
+# Ready when one of its windows is visible; then a moment for the paints.
+timeout 20 xdotool search --sync --onlyvisible --pid "$app_pid" >/dev/null 2>&1 || true
+sleep 1
+import -window root "$shot"
+kill "$app_pid" 2>/dev/null || true
+wait "$app_pid" 2>/dev/null || true
+echo "No display: the program ran in a virtual X server. Screenshot: $shot"

@@ -1,0 +1,202 @@
+"""Drives the real binary in a private X server, as a person would use it.
+
+Each Session starts its own Xvfb (optionally with openbox), a private
+XDG_CONFIG_HOME, and offers pointer/key input through xdotool and screenshots
+of the root window as raw RGB pixels.
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+JOSTL = os.environ.get("JOSTL_BINARY", "")
+
+
+class Image:
+    """An RGB screenshot: pixel(x, y) -> (r, g, b)."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def region(self, x, y, w, h):
+        rows = []
+        for yy in range(y, y + h):
+            i = (yy * self.width + x) * 3
+            rows.append(self.data[i:i + w * 3])
+        return b"".join(rows)
+
+    def save(self, path):
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height) + self.data)
+
+
+def parse_ppm(blob):
+    # P6 header: magic, width, height, maxval, each separated by whitespace.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while blob[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not blob[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(blob[start:pos])
+    assert fields[0] == b"P6", fields[0]
+    return Image(int(fields[1]), int(fields[2]), blob[pos + 1:])
+
+
+class Session:
+    def __init__(self, width=1024, height=768, window_manager=False, exe=None, env=None):
+        self.tmp = tempfile.mkdtemp(prefix="jostl-e2e-")
+        self.config_home = os.path.join(self.tmp, "config")
+        self.profile_dir = os.path.join(self.config_home, "jostl")
+        os.makedirs(self.profile_dir)
+        self.exe = exe or JOSTL
+        self.procs = []
+        self.app = None
+        displayfd_r, displayfd_w = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(displayfd_w), "-screen", "0", "%dx%dx24" % (width, height),
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(displayfd_w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(displayfd_w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(displayfd_r, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(displayfd_r)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display, XDG_CONFIG_HOME=self.config_home,
+                        HOME=self.tmp, QT_QPA_PLATFORM="xcb")
+        self.env.pop("QT_SCALE_FACTOR", None)
+        if env:
+            self.env.update(env)
+        if window_manager:
+            self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            self.wait_for(lambda: self._has_wm(), 10, "openbox did not start")
+
+    # ---- processes ----
+
+    def _has_wm(self):
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                             capture_output=True, text=True).stdout
+        return "window id" in out
+
+    def start(self, *args, exe=None, cwd=None):
+        """Starts the program; returns the Popen."""
+        self.app = subprocess.Popen([exe or self.exe, *args], env=self.env, cwd=cwd or self.tmp,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        return self.app
+
+    def wait_exit(self, timeout=10):
+        try:
+            self.app.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("program did not end within %ss" % timeout)
+        return self.app.returncode
+
+    def close(self):
+        for p in [self.app] + self.procs[::-1] + [self.xvfb]:
+            if p and p.poll() is None:
+                p.kill()
+                p.wait()
+        if self.app and self.app.stderr:
+            self.app.stdout.close()
+            self.app.stderr.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # ---- waiting ----
+
+    @staticmethod
+    def wait_for(predicate, timeout, message):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            value = predicate()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise AssertionError(message)
+
+    def windows(self, name_regex=None, visible=True):
+        """Window ids of the running program (optionally with a title matching the regex)."""
+        cmd = ["xdotool", "search"]
+        if visible:
+            cmd.append("--onlyvisible")
+        if name_regex is not None:
+            cmd += ["--name", name_regex]
+        else:
+            cmd += ["--pid", str(self.app.pid)]
+        out = subprocess.run(cmd, env=self.env, capture_output=True, text=True).stdout
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, name_regex, timeout=15):
+        return self.wait_for(lambda: self.windows(name_regex), timeout,
+                             "no visible window named %r" % name_regex)[0]
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window's client area in root coordinates."""
+        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)], env=self.env,
+                             capture_output=True, text=True).stdout
+        g = dict(line.split("=", 1) for line in out.split())
+        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+    # ---- input and output ----
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True)
+
+    def move(self, x, y):
+        self.xdotool("mousemove", "--sync", x, y)
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        self.xdotool("click", button)
+
+    def key(self, *keys):
+        self.xdotool("key", *keys)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", 20, text)
+
+    def screenshot(self):
+        blob = subprocess.run(["import", "-window", "root", "ppm:-"], env=self.env, capture_output=True,
+                              check=True).stdout
+        return parse_ppm(blob)
+
+    def profile(self, name="JOSTL.ini"):
+        path = os.path.join(self.profile_dir, name)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def write_profile(self, name, text):
+        path = os.path.join(self.profile_dir, name)
+        with open(path, "wb") as f:
+            f.write(text.encode() if isinstance(text, str) else text)
+        return path
+
+
+def install_as(session, name):
+    """A link to the binary under another name: a joke named `name`."""
+    bindir = os.path.join(session.tmp, "bin")
+    os.makedirs(bindir, exist_ok=True)
+    link = os.path.join(bindir, name)
+    os.symlink(os.path.abspath(session.exe), link)
+    return link
+
+
+def main():
+    unittest.main(verbosity=2)

@@ -1,0 +1,42 @@
+"""Start-up as a user meets it: no file yet, then the sample's joke."""
+import os
+import time
+import unittest
+
+from harness import Session, install_as, main
+
+
+class FirstStart(unittest.TestCase):
+    def test_writes_the_sample_and_stays_up(self):
+        with Session() as s:
+            s.start()
+            s.wait_window("^Jostlemaker$")
+            sample = s.profile("JOSTL.ini")
+            self.assertTrue(sample.startswith(b"[Application]\nTitle=Intelligence Test\nLine1=Question 1.\n"))
+            self.assertTrue(sample.endswith(b"Name7=MS San Serif\nSize7=8\n"))
+            time.sleep(0.5)
+            self.assertIsNone(s.app.poll(), "the program ended on its own")
+
+    def test_second_start_of_jostl_shows_the_sample_joke(self):
+        with Session() as s:
+            s.start()
+            s.wait_window("^Jostlemaker$")
+            s.app.kill()
+            s.app.wait()
+            s.start()
+            s.wait_window("^Intelligence Test$")
+
+    def test_unwritable_profile_directory_is_a_startup_error(self):
+        with Session() as s:
+            os.rmdir(s.profile_dir)
+            with open(s.profile_dir, "w") as f:  # a file where the directory belongs
+                f.write("x")
+            s.start(exe=install_as(s, "prank"))
+            # The error box is captioned with the program's default title.
+            s.wait_window("^prank$")
+            s.key("Return")
+            self.assertEqual(s.wait_exit(), 1)
+
+
+if __name__ == "__main__":
+    main()
