@@ -1,0 +1,41 @@
+#pragma once
+// Where the editor window puts its controls: the line edits stacked under the
+// Title button, the check boxes and caption edits laid over their buttons, and
+// the Save button at the right edge.
+#include <array>
+#include <cstdint>
+
+#include "JokeSettings.h"
+
+namespace jostl {
+
+struct Rect {
+    std::int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+    bool operator==(const Rect&) const = default;
+};
+
+// The designed bounds the layout starts from.
+struct ConfigDesign {
+    std::int32_t WindowWidth = 0;
+    Rect TitleButton;
+    Rect SaveButton;
+    std::int32_t LineHeight = 0;                // height of each line edit
+    std::array<Rect, 3> JokeButtons;            // ButtonA, ButtonB, ButtonC
+    Rect ExitButton;
+    std::array<Rect, 3> CheckBoxes;             // cbFirst, cbSecond, cbThird
+    std::array<Rect, 4> CaptionEdits;           // eFirst, eSecond, eThird, eExit
+};
+
+struct ConfigLayout {
+    Rect TitleButton;
+    std::array<Rect, kLineCount> Lines;
+    std::array<Rect, 3> CheckBoxes;
+    std::array<Rect, 4> CaptionEdits;
+};
+
+ConfigLayout LayOutConfigWindow(const ConfigDesign& design);
+
+// The Save button's left edge: 10 pixels from the window's right edge.
+std::int32_t SaveButtonLeft(std::int32_t windowWidth, std::int32_t saveWidth);
+
+}  // namespace jostl
