@@ -292,10 +292,3 @@ TEST_F(ConfigFormTest, ClosingEndsWithoutWriting) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    ::testing::InitGoogleTest(&argc, argv);
-    JostlApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}
