@@ -90,13 +90,13 @@ class Session:
                              capture_output=True, text=True).stdout
         return "window id" in out
 
-    def start(self, *args, exe=None, cwd=None):
-        """Starts the program; returns the Popen."""
+    def start(self, *args, exe=None, cwd=None, preexec_fn=None):
+        """Starts the program; returns the Popen. preexec_fn runs in the child before exec."""
         # Output goes to a file: an unread pipe would block a chatty program.
         self.log_path = os.path.join(self.tmp, "output.log")
         with open(self.log_path, "ab") as log:
             self.app = subprocess.Popen([exe or self.exe, *args], env=self.env, cwd=cwd or self.tmp,
-                                        stdout=log, stderr=subprocess.STDOUT)
+                                        stdout=log, stderr=subprocess.STDOUT, preexec_fn=preexec_fn)
         return self.app
 
     def output(self):

@@ -1,0 +1,203 @@
+"""The configuration editor as a user meets it: `jostl /Config`, edit, save."""
+import resource
+import signal
+import subprocess
+import unittest
+
+from harness import Session, main
+
+JOKE = (
+    "[Application]\n"
+    "Title=Intelligence Test\n"
+    "Line1=Question 1.\n"
+    "Line5=\"     Choose your answer carefully\"\n"
+    "[Buttons]\n"
+    "Exit=NO\n"
+    "First=Yes!\n"
+    "Second=Unsure\n"
+    "Third=Duh!\n"
+    "[Exit]\n"
+    "Run=\n"
+    "[Font]\n"
+    "Name1=MS San Serif\n"
+    "Size1=10\n"
+    "Style1=bold italic\n"
+)
+
+NOTES = [
+    "[Notes]",
+    "1=The EXIT and FIRST button will always appear (with default values if you omit those entries)",
+    "2=All others buttons are optional",
+    "3=For blank lines, just omit that entry",
+    "4=By creating an INI file like this one and making the name match the EXE, you can easily create "
+    "several different jokes!",
+    "***=The INI file can reside in the same directory as the EXE or in the WINDOWS directory.",
+    "Version 2.0=You can interactively edit this INI file by using the command: JOSTL /Config",
+]
+EMAIL = ["[Comments/Suggestions]", "Email=jostl-feedback@example.org"]
+
+# The editor's controls in client coordinates (the middle of each).
+CB_THIRD = (223 + 7, 138 + 8)
+
+
+def lines(blob):
+    return blob.decode().split("\n")
+
+
+class Editor(unittest.TestCase):
+    def open_editor(self, s, content=JOKE, title="Intelligence Test", **start):
+        s.write_profile("JOSTL.ini", content)
+        s.start("/Config", **start)
+        window = s.wait_window("^%s$" % title)
+        # The first line edit has the focus once the window is active.
+        s.wait_for(lambda: self.active(s) == window, 10, "the editor did not become active")
+        return window
+
+    @staticmethod
+    def active(s):
+        out = subprocess.run(["xdotool", "getactivewindow"], env=s.env, capture_output=True, text=True).stdout
+        return int(out) if out.strip() else None
+
+    def frame_extents(self, s, window):
+        out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=s.env,
+                             capture_output=True, text=True).stdout
+        if "=" not in out:
+            return 0, 0, 0, 0
+        return tuple(int(v) for v in out.split("=", 1)[1].split(","))
+
+    def save_and_confirm(self, s):
+        s.key("alt+s")
+        s.wait_window("^Exit and Save$")
+        s.key("Return")
+
+    def test_the_editor_covers_the_dialogs_place(self):
+        for wm in (False, True):
+            with self.subTest(window_manager=wm), Session(window_manager=wm) as s:
+                window = self.open_editor(s)
+                x, y, w, h = s.geometry(window)
+                left, right, top, bottom = self.frame_extents(s, window)
+                outer = (x - left, y - top, w + left + right, h + top + bottom)
+                self.assertEqual(outer, ((1024 - 453) // 2, (768 - 188) // 2, 453, 188))
+
+    def test_edits_are_saved_after_confirmation(self):
+        with Session(window_manager=True) as s:
+            window = self.open_editor(s)
+            s.key("ctrl+a")
+            s.type("Question 2.")
+            s.key("shift+Return")  # on to the second line
+            s.type("Think!")
+            x, y, _, _ = s.geometry(window)
+            s.click(x + CB_THIRD[0], y + CB_THIRD[1])  # the third button switched off
+            s.key("alt+t")
+            s.wait_window("^Enter the TITLE$")
+            s.key("ctrl+a")
+            s.type("Brain Test")
+            s.key("Return")
+            s.wait_window("^Brain Test$")  # the editor's caption follows at once
+            self.save_and_confirm(s)
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(lines(s.profile("JOSTL.ini")), [
+                "[Application]",
+                "Title=Brain Test",
+                "Line1=Question 2.",
+                "Line5=\"     Choose your answer carefully\"",
+                "Line2=Think!",
+                "Line3=Line 3",
+                "Line4=Line 4",
+                "Line6=Line 6",
+                "Line7=Line 7",
+                "[Exit]",
+                "Run=",
+                "[Font]",
+                "Name1=MS San Serif",
+                "Size1=10",
+                "Style1=bold italic",
+                "[Buttons]",
+                "Exit=NO",
+                "First=Yes!",
+                "Second=Unsure",
+            ] + NOTES + EMAIL + [""])
+
+    def test_cancel_writes_nothing_and_editing_goes_on(self):
+        with Session(window_manager=True) as s:
+            window = self.open_editor(s)
+            s.key("alt+s")
+            s.wait_window("^Exit and Save$")
+            s.key("Escape")
+            s.wait_for(lambda: not s.windows("^Exit and Save$"), 10, "the prompt stayed")
+            self.assertEqual(s.profile("JOSTL.ini"), JOKE.encode())
+            self.assertIsNone(s.app.poll())
+            self.assertIn(window, s.windows("^Intelligence Test$"))
+
+    def test_enter_and_escape_change_nothing_closing_ends_without_writing(self):
+        with Session(window_manager=True) as s:
+            self.open_editor(s)
+            s.key("Return")
+            s.key("Escape")
+            s.key("ctrl+a")
+            s.type("changed")
+            # Keys are handled in order: once the title dialog has come and gone,
+            # Enter and Escape have been handled too.
+            s.key("alt+t")
+            s.wait_window("^Enter the TITLE$")
+            s.key("Return")
+            s.wait_for(lambda: not s.windows("^Enter the TITLE$"), 10, "the title dialog stayed")
+            self.assertIsNone(s.app.poll())
+            self.assertEqual(len(s.windows("^Intelligence Test$")), 1)
+            s.key("alt+F4")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertEqual(s.profile("JOSTL.ini"), JOKE.encode())
+
+    def test_a_failing_write_is_shown_stops_and_keeps_the_earlier_writes(self):
+        # A file-size limit, as a full disk would: the first note no longer fits.
+        after_buttons = (
+            "[Application]\nTitle=Intelligence Test\nLine1=Question 1.\n"
+            "Line5=\"     Choose your answer carefully\"\n"
+            "Line2=Line 2\nLine3=Line 3\nLine4=Line 4\nLine6=Line 6\nLine7=Line 7\n"
+            "[Exit]\nRun=\n[Font]\nName1=MS San Serif\nSize1=10\nStyle1=bold italic\n"
+            "[Buttons]\nExit=NO\nFirst=Yes!\nSecond=Unsure\nThird=Duh!\n")
+        limit = len(after_buttons) + 20
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+        with Session(window_manager=True) as s:
+            window = self.open_editor(s, preexec_fn=limit_file_size)
+            self.save_and_confirm(s)
+            # The error box, captioned with the application title, beside the editor.
+            s.wait_for(lambda: len(s.windows("^Intelligence Test$")) == 2, 10, "no error box")
+            s.key("Return")
+            s.wait_for(lambda: len(s.windows("^Intelligence Test$")) == 1, 10, "the error box stayed")
+            self.assertIsNone(s.app.poll())
+            self.assertEqual(s.windows("^Intelligence Test$"), [window])
+            self.assertEqual(s.profile("JOSTL.ini").decode(), after_buttons)
+
+    def test_a_saved_sample_reads_back_as_it_was(self):
+        with Session(window_manager=True) as s:
+            s.start()  # no file yet: the sample is written
+            s.wait_window("^Jostlemaker$")
+            s.app.kill()
+            s.app.wait()
+            sample = lines(s.profile("JOSTL.ini"))
+            s.start("/Config")
+            s.wait_window("^Intelligence Test$")
+            self.save_and_confirm(s)
+            self.assertEqual(s.wait_exit(), 0)
+            saved = lines(s.profile("JOSTL.ini"))
+
+            def section(text, name):
+                start = text.index("[%s]" % name)
+                end = next((i for i in range(start + 1, len(text)) if text[i].startswith("[")), len(text))
+                return text[start:end]
+
+            self.assertEqual(section(saved, "Application"), [
+                "[Application]", "Title=Intelligence Test", "Line1=Question 1.", "Line2=",
+                "Line3=Can you operate a WINDOWS mouse?", "Line4=",
+                "Line5=\"     Choose your answer carefully\"", "Line6=", "Line7="])
+            for name in ("Buttons", "Exit", "Font", "Advanced"):
+                self.assertEqual(section(saved, name), section(sample, name), name)
+
+
+if __name__ == "__main__":
+    main()
