@@ -109,13 +109,13 @@ jostl::EditorValues TConfigForm::Values() const {
 }
 
 void TConfigForm::FormShow() {
-    // The dialog's outer rectangle: its client size (the frames are alike) and
-    // its frame's place.
-    if (const QWidget* dialog = forms_.AnnoyForm) {
-        resize(dialog->geometry().size());
-        move(dialog->frameGeometry().topLeft());
-    }
+    // The dialog's outer rectangle. The window exists but is not mapped yet, so
+    // its own frame is unknown; a window manager frames both windows alike, so
+    // the client area goes where the dialog's was and the frame follows.
+    if (const QWidget* dialog = forms_.AnnoyForm) setGeometry(dialog->geometry());
     ui->bSave->move(jostl::SaveButtonLeft(width(), ui->bSave->width()), ui->bSave->y());
+    // A shown window takes the keyboard, with or without a window manager to hand it over.
+    activateWindow();
 }
 
 void TConfigForm::FormClose() { Terminate(); }

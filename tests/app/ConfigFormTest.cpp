@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -281,6 +282,27 @@ TEST_F(ConfigFormTest, SavingAsksThenWritesTheEditsAndEnds) {
     EXPECT_EQ(back.FirstCaption, "Yes!");
     EXPECT_EQ(back.SecondCaption, "");
     EXPECT_EQ(back.ThirdCaption, "");  // switched off
+}
+
+TEST_F(ConfigFormTest, AFailingWriteIsShownAndTheEditorStays) {
+    WriteFile(Path("plain"), "x");
+    settings.IniPath = Path("plain/joke.ini");  // below a regular file: never writable
+    Create();
+    ShowActive();
+    JostlApplication::SetTitle("Intelligence Test");
+    QString caption, text;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            caption = box->windowTitle();
+            text = box->text();
+            box->accept();
+        }
+    });
+    QTest::mouseClick(Child("bSave"), Qt::LeftButton);
+    EXPECT_EQ(caption, "Intelligence Test");
+    EXPECT_EQ(text, QString::fromStdString("Unable to write to " + settings.IniPath + "."));
+    EXPECT_EQ(form->terminated, 0);
+    EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(ConfigFormTest, ClosingEndsWithoutWriting) {

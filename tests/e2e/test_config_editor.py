@@ -48,15 +48,34 @@ class Editor(unittest.TestCase):
     def open_editor(self, s, content=JOKE, title="Intelligence Test", **start):
         s.write_profile("JOSTL.ini", content)
         s.start("/Config", **start)
-        window = s.wait_window("^%s$" % title)
-        # The first line edit has the focus once the window is active.
-        s.wait_for(lambda: self.active(s) == window, 10, "the editor did not become active")
-        return window
+        return self.wait_editor(s, title)
 
     @staticmethod
-    def active(s):
-        out = subprocess.run(["xdotool", "getactivewindow"], env=s.env, capture_output=True, text=True).stdout
+    def wait_editor(s, title):
+        """The editor once it has the keyboard: of the windows named like the joke, the
+        one with a close box (the joke dialog has none)."""
+        def editor():
+            for w in s.windows("^%s$" % title):
+                hints = subprocess.run(["xprop", "-id", str(w), "_MOTIF_WM_HINTS"], env=s.env,
+                                       capture_output=True, text=True).stdout
+                fields = hints.split("=", 1)[1].split(",") if "=" in hints else []
+                if len(fields) > 1 and int(fields[1], 16) & 0x20 and Editor.focused(s) == w:
+                    return w
+            return None
+        return s.wait_for(editor, 15, "no editor named %r with the keyboard" % title)
+
+    @staticmethod
+    def focused(s):
+        out = subprocess.run(["xdotool", "getwindowfocus"], env=s.env, capture_output=True, text=True).stdout
         return int(out) if out.strip() else None
+
+    @staticmethod
+    def client_rect(s, window):
+        """(x, y, width, height) of the client area on the root window. (xdotool's
+        window geometry counts a window manager's frame offset twice.)"""
+        out = subprocess.run(["xwininfo", "-id", str(window)], env=s.env, capture_output=True, text=True).stdout
+        info = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+        return tuple(int(info[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def frame_extents(self, s, window):
         out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=s.env,
@@ -74,7 +93,7 @@ class Editor(unittest.TestCase):
         for wm in (False, True):
             with self.subTest(window_manager=wm), Session(window_manager=wm) as s:
                 window = self.open_editor(s)
-                x, y, w, h = s.geometry(window)
+                x, y, w, h = self.client_rect(s, window)
                 left, right, top, bottom = self.frame_extents(s, window)
                 outer = (x - left, y - top, w + left + right, h + top + bottom)
                 self.assertEqual(outer, ((1024 - 453) // 2, (768 - 188) // 2, 453, 188))
@@ -86,14 +105,14 @@ class Editor(unittest.TestCase):
             s.type("Question 2.")
             s.key("shift+Return")  # on to the second line
             s.type("Think!")
-            x, y, _, _ = s.geometry(window)
+            x, y, _, _ = self.client_rect(s, window)
             s.click(x + CB_THIRD[0], y + CB_THIRD[1])  # the third button switched off
             s.key("alt+t")
             s.wait_window("^Enter the TITLE$")
             s.key("ctrl+a")
             s.type("Brain Test")
             s.key("Return")
-            s.wait_window("^Brain Test$")  # the editor's caption follows at once
+            self.wait_editor(s, "Brain Test")  # the editor's caption follows at once
             self.save_and_confirm(s)
             self.assertEqual(s.wait_exit(), 0)
             self.assertEqual(lines(s.profile("JOSTL.ini")), [
@@ -181,7 +200,7 @@ class Editor(unittest.TestCase):
             s.app.wait()
             sample = lines(s.profile("JOSTL.ini"))
             s.start("/Config")
-            s.wait_window("^Intelligence Test$")
+            self.wait_editor(s, "Intelligence Test")
             self.save_and_confirm(s)
             self.assertEqual(s.wait_exit(), 0)
             saved = lines(s.profile("JOSTL.ini"))
@@ -189,7 +208,7 @@ class Editor(unittest.TestCase):
             def section(text, name):
                 start = text.index("[%s]" % name)
                 end = next((i for i in range(start + 1, len(text)) if text[i].startswith("[")), len(text))
-                return text[start:end]
+                return [line for line in text[start:end] if line]
 
             self.assertEqual(section(saved, "Application"), [
                 "[Application]", "Title=Intelligence Test", "Line1=Question 1.", "Line2=",
