@@ -40,7 +40,8 @@ void ApplyLook(QWidget* w) {
     QString sheet = designed.toString();
     if (background.isValid()) sheet += QStringLiteral(" background-color: %1;").arg(background.name());
     if (text.isValid()) sheet += QStringLiteral(" color: %1;").arg(text.name());
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    auto* edit = qobject_cast<QLineEdit*>(w);
+    if (edit && (!edit->hasFrame() || w->property("ctl3D").isValid())) {
         const QPalette p = QApplication::palette();
         if (!edit->hasFrame())
             sheet += QStringLiteral(" border: none;");
