@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPushButton>
 #include <QScreen>
 
@@ -12,6 +13,7 @@
 #include "Application.h"
 #include "ConfigUnit.h"
 #include "LineLabel.h"
+#include "Prefault.h"
 #include "ProcessStart.h"
 #include "ScreenCapture.h"
 #include "Text.h"
@@ -155,6 +157,13 @@ void TBackgroundForm::FormPaint() {
         // any scaling would blur.
         const qreal dpr = devicePixelRatioF();
         painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+        // A straight copy: the picture's alpha byte is whatever the display left there.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        // The backing store is fresh and as large as the screen: map its pages at once.
+        if (firstPaintPending_) {
+            if (const auto* store = dynamic_cast<const QImage*>(painter.paintEngine()->paintDevice()))
+                PrefaultForWriting(store->constBits(), std::size_t(store->sizeInBytes()));
+        }
         painter.drawImage(0, 0, desktopImage_);
         const QRect device(QPoint(0, 0), (QSizeF(size()) * dpr).toSize());
         for (const QRect& bare : QRegion(device).subtracted(QRegion(desktopImage_.rect())))

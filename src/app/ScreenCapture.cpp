@@ -17,10 +17,11 @@ public:
 QImage GrabWithQt(const QWidget& onScreen) {
     QScreen* screen = onScreen.screen();
     if (!screen) return {};
-    // The pixmap is raster-backed: toImage() shares its pixels, so the
-    // capture exists once once the pixmap goes.
+    // The pixmap is raster-backed: toImage() shares its pixels, and once the
+    // pixmap is gone the conversion to the backing store's format happens in place.
     QImage image = screen->grabWindow(0).toImage();
     image.setDevicePixelRatio(1.0);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
 

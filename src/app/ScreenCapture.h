@@ -6,7 +6,9 @@
 class QWidget;
 
 // Photographs the whole screen a window is on, every window on it included,
-// in device pixels. One implementation per platform, chosen by MakeScreenCapture.
+// in device pixels, in the premultiplied 32-bit format of Qt's raster backing
+// stores (the alpha byte may be anything: paint with CompositionMode_Source).
+// One implementation per platform, chosen by MakeScreenCapture.
 class ScreenCapture {
 public:
     virtual ~ScreenCapture() = default;

@@ -25,7 +25,7 @@ struct Freed {
 template <class Reply>
 Freed(Reply*) -> Freed<Reply>;
 
-// True when a 32-bit pixel of this depth reads as Qt's 0xffRRGGBB in memory.
+// True when a 32-bit pixel of this depth reads as Qt's 0xAARRGGBB in memory.
 bool IsRgb32(xcb_connection_t* c, xcb_window_t root, std::uint8_t depth, xcb_visualid_t visual) {
     if (depth != 24 && depth != 32) return false;
     const xcb_setup_t* setup = xcb_get_setup(c);
@@ -111,8 +111,10 @@ private:
             return {};
         }
         // The segment is the image's only copy; it is released with the image.
+        // Qt's backing stores on 32-bit displays use the premultiplied format:
+        // in the same format, painting is a plain copy.
         return QImage(static_cast<uchar*>(memory), rect.width(), rect.height(), qsizetype(bytesPerLine),
-                      QImage::Format_RGB32, [](void* m) { shmdt(m); }, memory);
+                      QImage::Format_ARGB32_Premultiplied, [](void* m) { shmdt(m); }, memory);
     }
 
     xcb_connection_t* c_;
