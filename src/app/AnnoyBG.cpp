@@ -12,6 +12,7 @@
 #include "AnnoyUnit.h"
 #include "Application.h"
 #include "ConfigUnit.h"
+#include "DialogLayout.h"
 #include "LineLabel.h"
 #include "Prefault.h"
 #include "ProcessStart.h"

@@ -5,7 +5,6 @@
 #include <array>
 #include <memory>
 
-#include "DialogLayout.h"
 #include "Forms.h"
 #include "JokeSettings.h"
 #include "JumpTables.h"

@@ -1,5 +1,6 @@
 #include "ScreenCaptureX11.h"
 
+#include "Prefault.h"
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -110,6 +111,7 @@ private:
             shmdt(memory);
             return {};
         }
+        PrefaultForReading(memory, bytes);
         // The segment is the image's only copy; it is released with the image.
         // Qt's backing stores on 32-bit displays use the premultiplied format:
         // in the same format, painting is a plain copy.

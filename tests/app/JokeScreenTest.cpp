@@ -10,6 +10,7 @@
 #include "AnnoyBG.h"
 #include "AnnoyUnit.h"
 #include "ConfigUnit.h"
+#include "DialogLayout.h"
 #include "LineLabel.h"
 #include "ProcessStart.h"
 #include "ScreenCapture.h"
