@@ -145,15 +145,16 @@ class WithOpenbox(JokeScreen, unittest.TestCase):
         s.set_root_picture(pattern(W, H, 5))
         before = s.screenshot()
         self.start_joke(s)
-        frozen = s.screenshot()
         s.click(L - 1, T + 50)  # one pixel left of the dialog
         s.wait_for(lambda: not s.windows(), 10, "the program's windows are still visible")
         self.assertTrue(outside_equal(s.screenshot(), before, (0, 0, 0, 0)), "the real desktop is not back")
-        dialog = s.windows("^Prank Test$", visible=False)
-        for w in dialog:
+        s.set_root_picture(pattern(W, H, 99))  # the desktop changes meanwhile
+        for w in s.windows("^Prank Test$", visible=False):
             s.xdotool("windowactivate", w)
         wait_backdrop(s)
-        s.wait_for(lambda: s.screenshot().data == frozen.data, 15, "restoring did not show the frozen screen")
+        s.wait_for(lambda: outside_equal(s.screenshot(), before, (L, T, DW, DH)), 15,
+                   "restoring did not show the frozen screen")
+        self.assertTrue(button_at(s.screenshot(), L + DW - 85, T + 148), "the Quit button is gone")
 
 
 class HighDpi(unittest.TestCase):
