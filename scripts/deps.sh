@@ -4,8 +4,8 @@
 set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ make pkg-config ccache qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
-          xvfb xauth xdotool imagemagick fonts-dejavu-core)
-test_pkgs=("${run_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev openbox python3 x11-utils)
+          xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core)
+test_pkgs=("${run_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3)
 
 case "${1:-}" in
   run) wanted=("${run_pkgs[@]}") ;;

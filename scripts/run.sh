@@ -16,6 +16,11 @@ xvfb_pid=$!
 trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$Xvfb_log" "$displayfd"' EXIT
 for _ in $(seq 100); do [ -s "$displayfd" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$displayfd")"
+# A window manager draws the dialog's frame and caption bar, as on a desktop.
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+trap 'kill "$wm_pid" "$xvfb_pid" 2>/dev/null || true; rm -f "$Xvfb_log" "$displayfd"' EXIT
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 
 "$exe" "$@" &
 app_pid=$!

@@ -43,7 +43,11 @@ std::size_t ContentStart(std::string_view c) { return c.substr(0, 3) == kBom ? 3
 
 Line LineAt(std::string_view c, std::size_t begin) {
     const std::size_t nl = c.find('\n', begin);
-    if (nl == std::string_view::npos) return {begin, c.size(), c.size()};
+    if (nl == std::string_view::npos) {
+        // A last line ending in a bare CR reads as it will once a line is appended.
+        const std::size_t end = (c.size() > begin && c.back() == '\r') ? c.size() - 1 : c.size();
+        return {begin, end, c.size()};
+    }
     const std::size_t end = (nl > begin && c[nl - 1] == '\r') ? nl - 1 : nl;
     return {begin, end, nl + 1};
 }
@@ -68,6 +72,12 @@ Parsed Classify(std::string_view text) {
 std::string_view LineEnding(std::string_view c) {
     const std::size_t nl = c.find('\n');
     return (nl != std::string_view::npos && nl > 0 && c[nl - 1] == '\r') ? "\r\n" : "\n";
+}
+
+// Ends an unfinished last line; a trailing bare CR already is half a CRLF.
+void EndLastLine(std::string& out, std::string_view eol) {
+    if (out.empty() || out.back() == '\n') return;
+    out += out.back() == '\r' ? std::string_view("\n") : eol;
 }
 
 void CheckName(std::string_view name, std::string_view forbidden) {
@@ -207,6 +217,13 @@ void ProfileSnapshot::Index() {
             section->try_emplace(LowerCase(p.name), text.substr(p.valueAt));
         }
     }
+}
+
+std::vector<std::pair<std::string, std::string>> ProfileSnapshot::Keys() const {
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto& [section, entries] : index_)
+        for (const auto& entry : entries) keys.emplace_back(section, entry.first);
+    return keys;
 }
 
 std::optional<std::string> ProfileSnapshot::Find(std::string_view section, std::string_view key) const {
@@ -357,14 +374,14 @@ std::string ApplyWrite(std::string_view c, std::string_view section, std::string
     std::string out;
     if (insertAt != std::string_view::npos) {
         out = c.substr(0, insertAt);
-        if (!out.empty() && out.back() != '\n') out += eol;
+        EndLastLine(out, eol);
         out += entry;
         out += eol;
         out += c.substr(insertAt);
         return out;
     }
     out = c;
-    if (!out.empty() && out.back() != '\n') out += eol;
+    EndLastLine(out, eol);
     out += "[" + std::string(section) + "]";
     out += eol;
     out += entry;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace jostl {
 
@@ -34,6 +36,8 @@ public:
     std::optional<std::string> Find(std::string_view section, std::string_view key) const;
     std::string ReadText(std::string_view section, std::string_view key, std::string_view def) const;
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
+    // Every (section, key) that Find answers, in lower case.
+    std::vector<std::pair<std::string, std::string>> Keys() const;
 
 private:
     ProfileSnapshot() = default;

@@ -90,6 +90,7 @@ TEST(ProfileWrite, EditsTouchOnlyTheirLine) {
         {"append section", "[A]\nK=1\n", "B", "X", "2", "[A]\nK=1\n[B]\nX=2\n"},
         {"append after a last line without end", "[A]\nK=1", "B", "X", "2", "[A]\nK=1\n[B]\nX=2\n"},
         {"new file", "", "A", "K", "v", "[A]\nK=v\n"},
+        {"a bare CR at the end is half a line end", "[A]\r\nK=1\r", "B", "X", "2", "[A]\r\nK=1\r\n[B]\r\nX=2\r\n"},
         {"new key keeps CRLF", "[A]\r\nK=1\r\n", "A", "L", "2", "[A]\r\nK=1\r\nL=2\r\n"},
         {"byte-order mark stays", "\xEF\xBB\xBF[A]\nK=1\n", "A", "K", "2", "\xEF\xBB\xBF[A]\nK=2\n"},
         {"comments survive", "; note\n[A]\n;K=x\nK=1 ; tail\n", "A", "K", "2", "; note\n[A]\n;K=x\nK=2\n"},

@@ -92,9 +92,16 @@ class Session:
 
     def start(self, *args, exe=None, cwd=None):
         """Starts the program; returns the Popen."""
-        self.app = subprocess.Popen([exe or self.exe, *args], env=self.env, cwd=cwd or self.tmp,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # Output goes to a file: an unread pipe would block a chatty program.
+        self.log_path = os.path.join(self.tmp, "output.log")
+        with open(self.log_path, "ab") as log:
+            self.app = subprocess.Popen([exe or self.exe, *args], env=self.env, cwd=cwd or self.tmp,
+                                        stdout=log, stderr=subprocess.STDOUT)
         return self.app
+
+    def output(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace")
 
     def wait_exit(self, timeout=10):
         try:
@@ -108,9 +115,6 @@ class Session:
             if p and p.poll() is None:
                 p.kill()
                 p.wait()
-        if self.app and self.app.stderr:
-            self.app.stdout.close()
-            self.app.stderr.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def __enter__(self):

@@ -26,6 +26,13 @@ class FirstStart(unittest.TestCase):
             s.start()
             s.wait_window("^Intelligence Test$")
 
+    def test_odd_arguments_name_a_file_that_is_not_there(self):
+        with Session() as s:
+            args = [b"\xff\xfe\x80 odd", b"x" * 100000, b"-display", b":99", b"-style"] + [b"a"] * 1000
+            s.start(*args)
+            s.wait_window("^Jostlemaker$")
+            self.assertIsNone(s.app.poll())
+
     def test_unwritable_profile_directory_is_a_startup_error(self):
         with Session() as s:
             os.rmdir(s.profile_dir)

@@ -1,0 +1,81 @@
+// Arbitrary bytes as a profile file: reading never fails, and a write or an
+// erase changes exactly what it names.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+
+#include "JokeSettings.h"
+#include "Profile.h"
+#include "Text.h"
+
+using namespace jostl;
+
+namespace {
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "profile property broken: %s\n", what);
+        std::abort();
+    }
+}
+
+std::string Name(FuzzedDataProvider& in) {
+    static const char* const known[] = {"Application", "Buttons", "Exit", "Font", "Notes", "Title", "Line1", "a"};
+    if (in.ConsumeBool()) return known[in.ConsumeIntegralInRange<int>(0, 7)];
+    std::string name = in.ConsumeRandomLengthString(12);
+    std::string clean;
+    for (char c : name)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) clean += c;
+    return clean.empty() ? "K" : clean;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const std::string section = Name(in);
+    const std::string key = Name(in);
+    const bool erase = in.ConsumeIntegralInRange<int>(0, 4) == 0;
+    const std::string value = in.ConsumeRandomLengthString(3000);
+    const std::string content = in.ConsumeRemainingBytesAsString();
+
+    const auto before = ProfileSnapshot::FromContent(content);
+    for (const auto& [s, k] : before.Keys()) {
+        const std::string v = before.ReadText(s, k, "");
+        Check(CountChars(v) <= kValueLimit, "value longer than the limit");
+        (void)before.ReadInteger(s, k, 8);
+        (void)StyleFromText(v);
+    }
+
+    const std::string changed = erase ? profile::ApplyErase(content, section)
+                                      : profile::ApplyWrite(content, section, key, profile::EncodeText(value));
+    const auto after = ProfileSnapshot::FromContent(changed);
+    const std::string foldedSection = LowerCase(section);
+    const std::string foldedKey = LowerCase(key);
+
+    if (erase) {
+        Check(!after.Find(section, key), "erased section still answers");
+    } else {
+        std::string expected = value;
+        for (char& c : expected)
+            if (c == '\r' || c == '\n' || c == '\0') c = ' ';
+        Check(after.Find(section, key) == CutChars(DecodeFileText(expected), kValueLimit), "written value reads back");
+    }
+    for (const auto& [s, k] : before.Keys()) {
+        if (s == foldedSection && (erase || k == foldedKey)) continue;
+        if (before.Find(s, k) != after.Find(s, k)) {
+            std::fprintf(stderr, "[%s] %s changed by %s [%s] %s\n", s.c_str(), k.c_str(), erase ? "erasing" : "writing",
+                         section.c_str(), key.c_str());
+            for (unsigned char c : content) std::fprintf(stderr, c >= 32 && c < 127 ? "%c" : "\\x%02x", c);
+            std::fprintf(stderr, "\n");
+            Check(false, "an untouched value changed");
+        }
+    }
+    for (const auto& [s, k] : after.Keys()) {
+        if (s == foldedSection && k == foldedKey) continue;
+        Check(before.Find(s, k).has_value(), "a value appeared from nowhere");
+    }
+    return 0;
+}
