@@ -154,7 +154,8 @@ class WithOpenbox(JokeScreen, unittest.TestCase):
         wait_backdrop(s)
         s.wait_for(lambda: outside_equal(s.screenshot(), before, (L, T, DW, DH)), 15,
                    "restoring did not show the frozen screen")
-        self.assertTrue(button_at(s.screenshot(), L + DW - 85, T + 148), "the Quit button is gone")
+        # The backdrop, with its live buttons, is above the real dialog again.
+        s.wait_for(lambda: button_at(s.screenshot(), L + DW - 85, T + 148), 10, "the Quit button is gone")
 
 
 class HighDpi(unittest.TestCase):
