@@ -179,6 +179,10 @@ void TBackgroundForm::FormPaint() {
 }
 
 void TBackgroundForm::FirstPaintSetup() {
+    // The dialog lives on in the picture. Withdrawn, it cannot be raised over
+    // the backdrop when the program is restored, and the program keeps one
+    // task-bar entry.
+    forms_.AnnoyForm->hide();
     ui->ButtonA->setVisible(true);
     for (int button = ButtonA; button <= ButtonC; ++button)
         JokeButtonAt(button)->move(home_.joke[button].left, home_.joke[button].top);

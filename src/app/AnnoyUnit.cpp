@@ -1,6 +1,7 @@
 #include "AnnoyUnit.h"
 
 #include <QScreen>
+#include <QTimer>
 #include <QString>
 
 #include "AnnoyBG.h"
@@ -28,24 +29,41 @@ void TAnnoyForm::FormCreate() {
 void TAnnoyForm::paintEvent(QPaintEvent*) { FormPaint(); }
 
 void TAnnoyForm::FormPaint() {
-    // A window manager's frame is known only once the window is on the screen:
-    // the first paint shrinks the client so the outer size is the designed one,
-    // and the paint in the new size goes on.
-    if (!fitted_) {
-        fitted_ = true;
-        if (FitOuterSize()) return;
-    }
+    if (!Placed()) return;
     // Queued: the paint is flushed to the display before the backdrop
     // photographs it.
     if (auto* backdrop = forms_.BackgroundForm)
         QMetaObject::invokeMethod(backdrop, &TBackgroundForm::ShowBackdrop, Qt::QueuedConnection);
 }
 
-bool TAnnoyForm::FitOuterSize() {
+void TAnnoyForm::resizeEvent(QResizeEvent*) {
+    // The window manager's answer to the fitting; the paint in the new size follows.
+    if (fit_ == Fit::Asked) fit_ = Fit::Done;
+}
+
+// A window manager's frame is known only once the window is on the screen:
+// the first paint shrinks the client so the outer size is the designed one,
+// and the photograph waits for the paint in that size.
+bool TAnnoyForm::Placed() {
+    if (fit_ == Fit::Done) return true;
     const QRect outer = frameGeometry();
-    if (outer.size() == kOuterSize) return false;
-    const QSize frame = outer.size() - size();
-    resize(kOuterSize - frame);
-    move(outer.topLeft());
-    return true;
+    if (outer.size() == kOuterSize) {
+        fit_ = Fit::Done;
+        return true;
+    }
+    if (fit_ == Fit::NotAsked) {
+        fit_ = Fit::Asked;
+        resize(kOuterSize - (outer.size() - size()));
+        move(outer.topLeft());
+        // A manager that ignores the request (a tiling one) never answers:
+        // then the dialog is photographed in the size it was given.
+        QTimer::singleShot(kFitPatienceMs, this, &TAnnoyForm::StopFitting);
+    }
+    return false;
+}
+
+void TAnnoyForm::StopFitting() {
+    if (fit_ != Fit::Asked) return;
+    fit_ = Fit::Done;
+    update();
 }

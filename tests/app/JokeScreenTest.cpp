@@ -247,7 +247,6 @@ private slots:
         const Bounds& d = run.backdrop->DialogBounds();
         QTest::mouseClick(run.backdrop.get(), Qt::LeftButton, Qt::NoModifier, QPoint(d.left, d.top) + offset);
         QCOMPARE(run.backdrop->isMinimized(), minimised);
-        QCOMPARE(run.annoy->isMinimized(), minimised);
     }
 
     void clickOnALineIsNotAClickOutside() {
@@ -264,11 +263,11 @@ private slots:
     void restoringRepaintsWithoutSettingUpAgain() {
         JokeRun run(Sample());
         QTRY_VERIFY(run.Up());
+        QVERIFY(!run.annoy->isVisible());  // withdrawn once photographed
         const QImage before = run.backdrop->DesktopImage();
         QTest::keyClick(run.Button("ExitButton"), Qt::Key_Y);  // ButtonA hidden for the rest of the run
         run.backdrop->showMinimized();
-        run.annoy->showMinimized();
-        run.annoy->showNormal();
+        run.backdrop->showFullScreen();
         QTRY_VERIFY(run.backdrop->isFullScreen() && run.backdrop->isVisible());
         QTest::qWait(0);
         QVERIFY(!run.Button("ButtonA")->isVisible());
