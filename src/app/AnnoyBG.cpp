@@ -1,7 +1,265 @@
 #include "AnnoyBG.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEngine>
+#include <QPushButton>
+#include <QScreen>
+
+#include "AnnoyUnit.h"
 #include "Application.h"
+#include "ConfigUnit.h"
+#include "DialogLayout.h"
+#include "LineLabel.h"
+#include "Prefault.h"
+#include "ProcessStart.h"
+#include "ScreenCapture.h"
+#include "Text.h"
+#include "ui_AnnoyBG.h"
 
-TBackgroundForm::TBackgroundForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {}
+using namespace jostl;
 
-void TBackgroundForm::FormCreate() { JostlApplication::SetTitle(QString::fromStdString(settings_.Title)); }
+namespace {
+
+QString Qs(const std::string& s) { return QString::fromStdString(s); }
+
+Size SizeOf(const QWidget* w) { return {w->width(), w->height()}; }
+
+// A caption with its accelerator drawn, but no Alt+letter shortcut registered:
+// the backdrop matches accelerator keys itself, plain or with Alt, the way the
+// joke's buttons have always answered them.
+void SetCaption(QPushButton* button, const QString& caption) {
+    button->setText(caption);
+    button->setShortcut(QKeySequence());
+}
+
+}  // namespace
+
+TBackgroundForm::TBackgroundForm(JokeSettings& settings, Forms& forms)
+    : settings_(settings), forms_(forms), ui(std::make_unique<Ui::TBackgroundForm>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // Every pixel comes from the picture: nothing to clear first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    QFont designed = font();
+    designed.setPixelSize(11);  // Designer's font property knows only points
+    setFont(designed);
+    for (QPushButton* b : {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC}) SetCaption(b, b->text());
+    for (int button = ButtonA; button <= ButtonC; ++button) JokeButtonAt(button)->installEventFilter(this);
+    connect(ui->ButtonA, &QPushButton::clicked, this, &TBackgroundForm::ButtonAClick);
+    connect(ui->ButtonB, &QPushButton::clicked, this, &TBackgroundForm::ButtonBClick);
+    connect(ui->ButtonC, &QPushButton::clicked, this, &TBackgroundForm::ButtonCClick);
+    connect(ui->ExitButton, &QPushButton::clicked, this, &TBackgroundForm::ExitButtonClick);
+}
+
+TBackgroundForm::~TBackgroundForm() = default;
+
+void TBackgroundForm::SetScreenCapture(std::unique_ptr<ScreenCapture> capture) { capture_ = std::move(capture); }
+
+void TBackgroundForm::SetProcessStarter(std::unique_ptr<ProcessStarter> starter) { starter_ = std::move(starter); }
+
+void TBackgroundForm::FormCreate() {
+    JostlApplication::SetTitle(Qs(settings_.Title));
+    setWindowTitle(Qs(settings_.Title));
+    firstPaintPending_ = true;
+    if (!capture_) capture_ = MakeScreenCapture();
+    if (!starter_) starter_ = MakeProcessStarter();
+    ui->ExitButton->setFocus();
+}
+
+void TBackgroundForm::ShowBackdrop() {
+    if (!desktopTaken_) {
+        TakeDesktop();
+        desktopTaken_ = true;
+    }
+    showFullScreen();
+    raise();
+    activateWindow();
+}
+
+// The steps that depend on the dialog's place run once it is on the screen:
+// only then does a window manager's frame count in its outer bounds.
+void TBackgroundForm::TakeDesktop() {
+    const QRect outer = forms_.AnnoyForm->frameGeometry();
+    dialog_ = {outer.x(), outer.y(), outer.width(), outer.height()};
+    ComputeHomePositions();
+    FillJumpTables();
+    CaptureDesktop();
+    const QScreen* screen = forms_.AnnoyForm->screen();
+    setGeometry(screen ? screen->geometry() : QRect(0, 0, 0, 0));
+    SetUpLines();
+}
+
+void TBackgroundForm::ComputeHomePositions() {
+    home_ = jostl::ComputeHomePositions(dialog_, {SizeOf(ui->ButtonA), SizeOf(ui->ButtonB), SizeOf(ui->ButtonC)},
+                                        SizeOf(ui->ExitButton));
+}
+
+void TBackgroundForm::FillJumpTables() {
+    const QScreen* screen = forms_.AnnoyForm->screen();
+    const QSize size = screen ? screen->size() : QSize();
+    jumpTables_ = jostl::FillJumpTables(home_, dialog_, {SizeOf(ui->ButtonA), SizeOf(ui->ButtonB), SizeOf(ui->ButtonC)},
+                                        size.width(), size.height());
+}
+
+void TBackgroundForm::CaptureDesktop() { desktopImage_ = capture_->Capture(*forms_.AnnoyForm); }
+
+void TBackgroundForm::SetUpLines() {
+    ui->ExitButton->move(home_.exit.left, home_.exit.top);
+    const auto labels = Labels();
+    const auto& fonts = settings_.Fonts;
+    // Per attribute, as the lines were always set up: names, then styles, then sizes.
+    for (int n = 0; n < kLineCount; ++n) {
+        QFont f = labels[n]->font();
+        f.setFamily(Qs(fonts[n].Name));
+        labels[n]->setFont(f);
+    }
+    for (int n = 0; n < kLineCount; ++n) {
+        QFont f = labels[n]->font();
+        const FontStyleSet style = fonts[n].Style;
+        f.setBold(style.Has(FontStyleSet::Bold));
+        f.setItalic(style.Has(FontStyleSet::Italic));
+        f.setUnderline(style.Has(FontStyleSet::Underline));
+        f.setStrikeOut(style.Has(FontStyleSet::StrikeOut));
+        labels[n]->setFont(f);
+    }
+    for (int n = 0; n < kLineCount; ++n) {
+        if (const auto points = LinePointSize(fonts[n].Size)) {
+            QFont f = labels[n]->font();
+            f.setPointSize(*points);
+            labels[n]->setFont(f);
+        }
+    }
+    std::array<std::int32_t, kLineCount> heights{};
+    for (int n = 0; n < kLineCount; ++n) {
+        labels[n]->setText(Qs(settings_.Lines[n]));
+        heights[n] = labels[n]->LineHeight();
+    }
+    const auto places = StackLines(dialog_, heights);
+    for (int n = 0; n < kLineCount; ++n) labels[n]->setGeometry(places[n].left, places[n].top, places[n].width, places[n].height);
+}
+
+void TBackgroundForm::paintEvent(QPaintEvent*) { FormPaint(); }
+
+void TBackgroundForm::FormPaint() {
+    if (settings_.ConfigMode) {
+        forms_.AnnoyForm->hide();
+        hide();
+        if (forms_.ConfigForm) forms_.ConfigForm->show();
+        return;
+    }
+    {
+        QPainter painter(this);
+        // One to one onto the device: the picture is in device pixels, which
+        // any scaling would blur.
+        const qreal dpr = devicePixelRatioF();
+        painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+        // A straight copy: the picture's alpha byte is whatever the display left there.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        // The backing store is fresh and as large as the screen: map its pages at once.
+        if (firstPaintPending_) {
+            if (const auto* store = dynamic_cast<const QImage*>(painter.paintEngine()->paintDevice()))
+                PrefaultForWriting(store->constBits(), std::size_t(store->sizeInBytes()));
+        }
+        painter.drawImage(0, 0, desktopImage_);
+        const QRect device(QPoint(0, 0), (QSizeF(size()) * dpr).toSize());
+        for (const QRect& bare : QRegion(device).subtracted(QRegion(desktopImage_.rect())))
+            painter.fillRect(bare, palette().color(QPalette::Window));
+    }
+    if (firstPaintPending_) {
+        FirstPaintSetup();
+        firstPaintPending_ = false;
+    }
+    ui->ExitButton->setDefault(true);
+    for (int button = ButtonA; button <= ButtonC; ++button) JokeButtonAt(button)->setDefault(false);
+}
+
+void TBackgroundForm::FirstPaintSetup() {
+    // The dialog lives on in the picture. Withdrawn, it cannot be raised over
+    // the backdrop when the program is restored, and the program keeps one
+    // task-bar entry.
+    forms_.AnnoyForm->hide();
+    ui->ButtonA->setVisible(true);
+    for (int button = ButtonA; button <= ButtonC; ++button)
+        JokeButtonAt(button)->move(home_.joke[button].left, home_.joke[button].top);
+    SetCaption(ui->ExitButton, Qs(CutChars("&" + settings_.ExitCaption, kTextLimit)));
+    SetCaption(ui->ButtonA, Qs("&" + settings_.FirstCaption));
+    SetCaption(ui->ButtonB, Qs("&" + settings_.SecondCaption));
+    if (settings_.SecondCaption.empty()) ui->ButtonB->hide();
+    SetCaption(ui->ButtonC, Qs("&" + settings_.ThirdCaption));
+    if (settings_.ThirdCaption.empty()) ui->ButtonC->hide();
+}
+
+void TBackgroundForm::mousePressEvent(QMouseEvent* event) { FormMouseDown(event->position().toPoint()); }
+
+void TBackgroundForm::FormMouseDown(const QPoint& at) {
+    const QPoint p = mapToGlobal(at);
+    if (StrictlyInside(dialog_, p.x(), p.y())) return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible()) w->showMinimized();
+    }
+}
+
+bool TBackgroundForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        if (watched == ui->ButtonA) ButtonAMouseMove();
+        else if (watched == ui->ButtonB) ButtonBMouseMove();
+        else if (watched == ui->ButtonC) ButtonCMouseMove();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TBackgroundForm::Jump(jostl::JokeButton button) {
+    const Point& place = jumpIndex_[button].Next(jumpTables_[button]);
+    JokeButtonAt(button)->move(place.left, place.top);
+}
+
+void TBackgroundForm::ButtonAClick() { ui->ButtonA->hide(); }
+void TBackgroundForm::ButtonBClick() { ui->ButtonB->hide(); }
+void TBackgroundForm::ButtonCClick() { ui->ButtonC->hide(); }
+
+void TBackgroundForm::ExitButtonClick() {
+    StartCommandLine(*starter_, Qs(settings_.RunCommand));
+    JostlApplication::Terminate();
+}
+
+void TBackgroundForm::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        ui->ExitButton->click();  // the default button
+        return;
+    }
+    if (!ClickAccelerator(*event)) QWidget::keyPressEvent(event);
+}
+
+// A letter, plain or with Alt, clicks the first shown button whose caption
+// marks that letter.
+bool TBackgroundForm::ClickAccelerator(const QKeyEvent& event) {
+    if (event.modifiers() & ~(Qt::ShiftModifier | Qt::AltModifier | Qt::KeypadModifier)) return false;
+    for (QPushButton* b : {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC}) {
+        if (!b->isVisible() || !b->isEnabled()) continue;
+        const QKeySequence accel = QKeySequence::mnemonic(b->text());
+        if (!accel.isEmpty() && accel[0].key() == Qt::Key(event.key())) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+QPushButton* TBackgroundForm::JokeButtonAt(int button) const {
+    switch (button) {
+    case ButtonA: return ui->ButtonA;
+    case ButtonB: return ui->ButtonB;
+    case ButtonC: return ui->ButtonC;
+    }
+    return nullptr;
+}
+
+std::array<TLineLabel*, kLineCount> TBackgroundForm::Labels() const {
+    return {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7};
+}

@@ -1,11 +1,69 @@
 #include "AnnoyUnit.h"
 
+#include <QScreen>
+#include <QTimer>
 #include <QString>
 
-TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {}
+#include "AnnoyBG.h"
+
+TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {
+    // A caption bar without system menu, minimise, maximise or close box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    QFont designed(QStringLiteral("MS Sans Serif"));
+    designed.setPixelSize(11);
+    setFont(designed);
+    setAutoFillBackground(true);
+}
 
 void TAnnoyForm::FormCreate() {
     setWindowTitle(QString::fromStdString(settings_.Title));
-    resize(453, 188);
+    resize(kOuterSize);
+    // Centred on the screen; move() places the frame's corner.
+    if (const QScreen* s = screen()) {
+        const QRect g = s->geometry();
+        move(g.x() + (g.width() - kOuterSize.width()) / 2, g.y() + (g.height() - kOuterSize.height()) / 2);
+    }
     show();
+}
+
+void TAnnoyForm::paintEvent(QPaintEvent*) { FormPaint(); }
+
+void TAnnoyForm::FormPaint() {
+    if (!Placed()) return;
+    // Queued: the paint is flushed to the display before the backdrop
+    // photographs it.
+    if (auto* backdrop = forms_.BackgroundForm)
+        QMetaObject::invokeMethod(backdrop, &TBackgroundForm::ShowBackdrop, Qt::QueuedConnection);
+}
+
+void TAnnoyForm::resizeEvent(QResizeEvent*) {
+    // The window manager's answer to the fitting; the paint in the new size follows.
+    if (fit_ == Fit::Asked) fit_ = Fit::Done;
+}
+
+// A window manager's frame is known only once the window is on the screen:
+// the first paint shrinks the client so the outer size is the designed one,
+// and the photograph waits for the paint in that size.
+bool TAnnoyForm::Placed() {
+    if (fit_ == Fit::Done) return true;
+    const QRect outer = frameGeometry();
+    if (outer.size() == kOuterSize) {
+        fit_ = Fit::Done;
+        return true;
+    }
+    if (fit_ == Fit::NotAsked) {
+        fit_ = Fit::Asked;
+        resize(kOuterSize - (outer.size() - size()));
+        move(outer.topLeft());
+        // A manager that ignores the request (a tiling one) never answers:
+        // then the dialog is photographed in the size it was given.
+        QTimer::singleShot(kFitPatienceMs, this, &TAnnoyForm::StopFitting);
+    }
+    return false;
+}
+
+void TAnnoyForm::StopFitting() {
+    if (fit_ != Fit::Asked) return;
+    fit_ = Fit::Done;
+    update();
 }

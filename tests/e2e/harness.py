@@ -51,7 +51,7 @@ def parse_ppm(blob):
 
 
 class Session:
-    def __init__(self, width=1024, height=768, window_manager=False, exe=None, env=None):
+    def __init__(self, width=1024, height=768, window_manager=False, exe=None, env=None, xvfb_args=()):
         self.tmp = tempfile.mkdtemp(prefix="jostl-e2e-")
         self.config_home = os.path.join(self.tmp, "config")
         self.profile_dir = os.path.join(self.config_home, "jostl")
@@ -62,7 +62,7 @@ class Session:
         displayfd_r, displayfd_w = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(displayfd_w), "-screen", "0", "%dx%dx24" % (width, height),
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", *xvfb_args],
             pass_fds=(displayfd_w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(displayfd_w)
         number = b""
@@ -177,9 +177,17 @@ class Session:
         self.xdotool("type", "--delay", 20, text)
 
     def screenshot(self):
-        blob = subprocess.run(["import", "-window", "root", "ppm:-"], env=self.env, capture_output=True,
+        blob = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env, capture_output=True,
                               check=True).stdout
         return parse_ppm(blob)
+
+    def set_root_picture(self, image):
+        """Paints an Image as the root window's background: a desktop with detail."""
+        path = os.path.join(self.tmp, "root.ppm")
+        image.save(path)
+        # display exits non-zero after setting the root window; the picture is what counts.
+        subprocess.run(["display", "-window", "root", path], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def profile(self, name="JOSTL.ini"):
         path = os.path.join(self.profile_dir, name)

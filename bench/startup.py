@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Start-up time and memory of the joke against a minimal Qt window, on Xvfb.
+
+Builds a release into build/bench (unless --build-dir names another), then for
+each screen size runs both programs alternately and prints medians of the time
+from process start to the painted picture, their ratio, the peak resident
+memory of both, and the joke's CPU use while it waits for input.
+
+    python3 bench/startup.py [--runs 7] [--pause 0.5]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SIZES = [(1920, 1080), (3840, 2160)]
+SAMPLE = """[Application]
+Title=Intelligence Test
+Line1=Question 1.
+Line2=
+Line3=Can you operate a WINDOWS mouse?
+Line4=
+Line5=    Choose your answer carefully
+Line6=
+Line7=
+[Buttons]
+Exit=NO
+First=Yes!
+Second=Unsure
+Third=Duh!
+[Font]
+Style1=Bold Italic
+Size1=10
+"""
+
+
+def build(build_dir):
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
+                    "-DJOSTL_TESTS=OFF", "-DJOSTL_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "jostl_timed", "minimal_window", "--", "-j2"],
+                   check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build_dir, "jostl_timed"), os.path.join(build_dir, "minimal_window")
+
+
+class Xvfb:
+    def __init__(self, width, height):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height),
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(r)
+        self.display = ":" + number.decode().strip()
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def run_once(exe, env, keep=False):
+    """Returns (milliseconds to ready, peak RSS KiB) and, with keep, the running process."""
+    start = time.monotonic_ns()
+    proc = subprocess.Popen([exe], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    line = proc.stdout.readline().split()
+    if not line or line[0] != b"ready":
+        proc.kill()
+        proc.wait()
+        raise RuntimeError("%s did not report ready" % exe)
+    result = ((int(line[1]) - start) / 1e6, int(line[2]))
+    if keep:
+        return result, proc
+    proc.kill()
+    proc.wait()
+    return result
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def measure(joke, minimal, width, height, runs, pause):
+    xvfb = Xvfb(width, height)
+    tmp = tempfile.mkdtemp(prefix="jostl-bench-")
+    try:
+        os.makedirs(os.path.join(tmp, "jostl"))
+        with open(os.path.join(tmp, "jostl", "jostl_timed.ini"), "w") as f:
+            f.write(SAMPLE)
+        env = dict(os.environ, DISPLAY=xvfb.display, XDG_CONFIG_HOME=tmp, HOME=tmp, QT_QPA_PLATFORM="xcb")
+        env.pop("QT_SCALE_FACTOR", None)
+        results = {joke: [], minimal: []}
+        run_once(minimal, env)  # warm the caches once
+        run_once(joke, env)
+        for _ in range(runs):
+            for exe in (joke, minimal):
+                time.sleep(pause)  # back-to-back launches run slower
+                results[exe].append(run_once(exe, env))
+        time.sleep(pause)
+        (_, _), proc = run_once(joke, env, keep=True)
+        time.sleep(0.5)
+        before = cpu_ticks(proc.pid)
+        time.sleep(3)
+        idle_ticks = cpu_ticks(proc.pid) - before
+        proc.kill()
+        proc.wait()
+        return results[joke], results[minimal], idle_ticks
+    finally:
+        xvfb.close()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--pause", type=float, default=0.5)
+    parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "bench"))
+    args = parser.parse_args()
+    joke, minimal = build(args.build_dir)
+    print("runs per figure: %d (medians); %d-core machine, load %s" %
+          (args.runs, os.cpu_count(), open("/proc/loadavg").read().split()[0]))
+    print("%-11s %10s %10s %6s %6s  %9s %9s %9s %7s  %s" %
+          ("screen", "joke ms", "window ms", "ratio", "target", "joke MiB", "win MiB", "limit MiB", "", "idle CPU"))
+    for width, height in SIZES:
+        j, m, idle = measure(joke, minimal, width, height, args.runs, args.pause)
+        jt, mt = statistics.median(t for t, _ in j), statistics.median(t for t, _ in m)
+        jr, mr = statistics.median(r for _, r in j) / 1024, statistics.median(r for _, r in m) / 1024
+        screen_mib = width * height * 4 / 2 ** 20
+        limit = mr + 2.1 * screen_mib
+        target = 2.0 if height <= 1080 else 3.0
+        ratio = jt / mt
+        print("%-11s %10.1f %10.1f %6.2f %6.1f  %9.1f %9.1f %9.1f %7s  %d ticks in 3 s" %
+              ("%dx%d" % (width, height), jt, mt, ratio, target, jr, mr, limit,
+               "ok" if ratio <= target and jr <= limit else "OVER", idle))
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,31 @@
+#include "ScreenCapture.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+
+#include "ScreenCaptureX11.h"
+
+namespace {
+class QtScreenCapture : public ScreenCapture {
+public:
+    QImage Capture(const QWidget& onScreen) override { return GrabWithQt(onScreen); }
+};
+}  // namespace
+
+QImage GrabWithQt(const QWidget& onScreen) {
+    QScreen* screen = onScreen.screen();
+    if (!screen) return {};
+    // The pixmap is raster-backed: toImage() shares its pixels, and once the
+    // pixmap is gone the conversion to the backing store's format happens in place.
+    QImage image = screen->grabWindow(0).toImage();
+    image.setDevicePixelRatio(1.0);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
+
+std::unique_ptr<ScreenCapture> MakeScreenCapture() {
+    if (auto x11 = MakeX11ShmCapture()) return x11;
+    return std::make_unique<QtScreenCapture>();
+}

@@ -1,0 +1,131 @@
+#include "ScreenCaptureX11.h"
+
+#include "Prefault.h"
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+#include <QtEndian>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+template <class Reply>
+struct Freed {
+    Reply* reply;
+    ~Freed() { std::free(reply); }
+    Reply* operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+template <class Reply>
+Freed(Reply*) -> Freed<Reply>;
+
+// True when a 32-bit pixel of this depth reads as Qt's 0xAARRGGBB in memory.
+bool IsRgb32(xcb_connection_t* c, xcb_window_t root, std::uint8_t depth, xcb_visualid_t visual) {
+    if (depth != 24 && depth != 32) return false;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)) return false;
+    bool bits32 = false;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f)) {
+        if (f.data->depth == depth) bits32 = f.data->bits_per_pixel == 32;
+    }
+    if (!bits32) return false;
+    for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s)) {
+        if (s.data->root != root) continue;
+        for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d)) {
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+                if (v.data->visual_id == visual) {
+                    return v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00 && v.data->blue_mask == 0xff;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The screen's rectangle on the root window, in device pixels.
+QRect NativeRect(const QScreen& screen, const QRect& root) {
+    if (QGuiApplication::screens().size() == 1) return root;
+    const QRect logical = screen.geometry();
+    const qreal dpr = screen.devicePixelRatio();
+    return QRect(logical.topLeft(), (QSizeF(logical.size()) * dpr).toSize()) & root;
+}
+
+class X11ShmCapture : public ScreenCapture {
+public:
+    explicit X11ShmCapture(xcb_connection_t* c) : c_(c) {}
+
+    QImage Capture(const QWidget& onScreen) override {
+        QImage image = CaptureShm(onScreen);
+        return image.isNull() ? GrabWithQt(onScreen) : image;
+    }
+
+private:
+    QImage CaptureShm(const QWidget& onScreen) {
+        const QScreen* screen = onScreen.screen();
+        if (!screen) return {};
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_shm_id);
+        if (!ext || !ext->present) return {};
+
+        Freed tree{xcb_query_tree_reply(c_, xcb_query_tree(c_, static_cast<xcb_window_t>(onScreen.winId())), nullptr)};
+        if (!tree) return {};
+        const xcb_window_t root = tree->root;
+        Freed geometry{xcb_get_geometry_reply(c_, xcb_get_geometry(c_, root), nullptr)};
+        if (!geometry) return {};
+        const QRect rect = NativeRect(*screen, QRect(0, 0, geometry->width, geometry->height));
+        if (rect.isEmpty()) return {};
+
+        const std::size_t bytesPerLine = std::size_t(rect.width()) * 4;
+        const std::size_t bytes = bytesPerLine * std::size_t(rect.height());
+        const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+        if (id == -1) return {};
+        void* memory = shmat(id, nullptr, 0);
+        if (memory == reinterpret_cast<void*>(-1)) {
+            shmctl(id, IPC_RMID, nullptr);
+            return {};
+        }
+        const xcb_shm_seg_t segment = xcb_generate_id(c_);
+        // A remote server cannot attach our memory: it answers with an error.
+        xcb_generic_error_t* error = xcb_request_check(c_, xcb_shm_attach_checked(c_, segment, id, false));
+        // The segment goes away with the last detach, whatever happens next.
+        shmctl(id, IPC_RMID, nullptr);
+        if (error) {
+            std::free(error);
+            shmdt(memory);
+            return {};
+        }
+        Freed reply{xcb_shm_get_image_reply(
+            c_,
+            xcb_shm_get_image(c_, root, std::int16_t(rect.x()), std::int16_t(rect.y()), std::uint16_t(rect.width()),
+                              std::uint16_t(rect.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+            nullptr)};
+        xcb_shm_detach(c_, segment);
+        xcb_flush(c_);
+        if (!reply || reply->size != bytes || !IsRgb32(c_, root, reply->depth, reply->visual)) {
+            shmdt(memory);
+            return {};
+        }
+        PrefaultForReading(memory, bytes);
+        // The segment is the image's only copy; it is released with the image.
+        // Qt's backing stores on 32-bit displays use the premultiplied format:
+        // in the same format, painting is a plain copy.
+        return QImage(static_cast<uchar*>(memory), rect.width(), rect.height(), qsizetype(bytesPerLine),
+                      QImage::Format_ARGB32_Premultiplied, [](void* m) { shmdt(m); }, memory);
+    }
+
+    xcb_connection_t* c_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenCapture> MakeX11ShmCapture() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return nullptr;
+    return std::make_unique<X11ShmCapture>(x11->connection());
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include <memory>
+
+#include "ScreenCapture.h"
+
+// Reads the root window through MIT-SHM into one shared-memory segment that
+// becomes the image itself: no copy through the X socket and none in the
+// program. Null when the program is not on an X11 display.
+std::unique_ptr<ScreenCapture> MakeX11ShmCapture();

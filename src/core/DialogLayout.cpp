@@ -1,0 +1,31 @@
+#include "DialogLayout.h"
+
+#include <algorithm>
+
+namespace jostl {
+
+std::array<LineRect, kLineCount> StackLines(const Bounds& dialog, const std::array<std::int32_t, kLineCount>& heights) {
+    std::array<LineRect, kLineCount> lines;
+    std::int64_t top = std::int64_t{dialog.top} + 30;
+    for (int n = 0; n < kLineCount; ++n) {
+        const std::int32_t height = std::max<std::int32_t>(heights[n], 0);
+        lines[n] = {dialog.left + 8, static_cast<std::int32_t>(std::clamp<std::int64_t>(top, INT32_MIN, INT32_MAX)),
+                    dialog.width - 16, height};
+        top += height;
+    }
+    return lines;
+}
+
+std::optional<std::int32_t> LinePointSize(std::int32_t size) {
+    if (size == 0) return std::nullopt;
+    const std::int64_t magnitude = size < 0 ? -std::int64_t{size} : std::int64_t{size};
+    return static_cast<std::int32_t>(std::min<std::int64_t>(magnitude, kMaxLinePoints));
+}
+
+bool StrictlyInside(const Bounds& r, std::int32_t x, std::int32_t y) {
+    const std::int64_t right = std::int64_t{r.left} + r.width;
+    const std::int64_t bottom = std::int64_t{r.top} + r.height;
+    return r.left < x && x < right && r.top < y && y < bottom;
+}
+
+}  // namespace jostl

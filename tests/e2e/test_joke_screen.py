@@ -1,0 +1,185 @@
+"""The joke as a recipient meets it: frozen desktop, dodging buttons, keys, Quit."""
+import os
+import subprocess
+import unittest
+
+from harness import Image, Session, main
+
+W, H = 1024, 768
+DW, DH = 453, 188                      # the dialog's outer size
+L, T = (W - DW) // 2, (H - DH) // 2    # centred
+BUTTON = (75, 25)
+
+
+def pattern(width, height, seed):
+    """A desktop with detail everywhere, so any shifted or rescaled pixel shows."""
+    rows = []
+    for y in range(height):
+        rows.append(bytes(c for x in range(width)
+                          for c in ((x * 7 + y * 3 + seed) & 255, (x ^ y) & 255, ((x * y) >> 4) & 255)))
+    return Image(width, height, b"".join(rows))
+
+
+def profile(run=""):
+    # Only the first line has text: the rows where the buttons dodge stay plain.
+    return ("[Application]\nTitle=Prank Test\nLine1=Are you &sure?\n" +
+            "".join("Line%d=\n" % n for n in range(2, 8)) +
+            "[Buttons]\nExit=Quit\nFirst=Yes!\nSecond=Unsure\nThird=Duh!\n"
+            "[Exit]\nRun=%s\n" % run)
+
+
+def uniform(img, x, y, w, h):
+    region = img.region(x, y, w, h)
+    return region == region[:3] * (w * h)
+
+
+def button_at(img, x, y):
+    return not uniform(img, x, y, *BUTTON)
+
+
+def wait_backdrop(s):
+    """Waits until the full-screen window is mapped: the capture is taken by then."""
+    # At a fractional scale factor the window may round one pixel past the screen.
+    s.wait_for(lambda: any(g[2] >= W and g[3] >= H for g in map(s.geometry, s.windows())), 20, "no backdrop")
+
+
+def disturb(s):
+    """The real desktop changes, and a window passes over the backdrop: what
+    the backdrop shows afterwards is its own repaint."""
+    s.set_root_picture(pattern(W, H, 99))
+    cover = subprocess.Popen(["display", "-geometry", "+10+10", os.path.join(s.tmp, "root.ppm")], env=s.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    s.wait_for(lambda: s.windows("root.ppm"), 15, "the covering window did not appear")
+    cover.kill()
+    cover.wait()
+    s.wait_for(lambda: not s.windows("root.ppm"), 15, "the covering window did not go")
+
+
+def outside_equal(a, b, rect):
+    """Pixels outside rect (x, y, w, h) are the same in both pictures."""
+    x, y, w, h = rect
+    if a.region(0, 0, a.width, y) != b.region(0, 0, b.width, y):
+        return False
+    if a.region(0, y + h, a.width, a.height - y - h) != b.region(0, y + h, b.width, b.height - y - h):
+        return False
+    return (a.region(0, y, x, h) == b.region(0, y, x, h) and
+            a.region(x + w, y, a.width - x - w, h) == b.region(x + w, y, b.width - x - w, h))
+
+
+class JokeScreen:
+    """Runs each test without and with a window manager (see the subclasses below)."""
+    window_manager = False
+
+    def session(self, run="", **kw):
+        s = Session(W, H, window_manager=self.window_manager, **kw)
+        self.addCleanup(s.close)
+        s.write_profile("JOSTL.ini", profile(run))
+        return s
+
+    def start_joke(self, s):
+        s.start()
+        wait_backdrop(s)
+        # Ready when the Quit button is painted at its home place over the picture.
+        s.wait_for(lambda: button_at(s.screenshot(), L + DW - 85, T + 148), 20, "the joke screen did not appear")
+
+    def test_outside_the_dialog_the_screen_stays_as_it_was(self):
+        s = self.session()
+        s.set_root_picture(pattern(W, H, 0))
+        before = s.screenshot()
+        self.start_joke(s)
+        disturb(s)
+        s.wait_for(lambda: outside_equal(s.screenshot(), before, (L, T, DW, DH)), 10,
+                   "the picture outside the dialog differs from the desktop before the start")
+        inside = s.screenshot()
+        self.assertNotEqual(inside.region(L, T, DW, DH), before.region(L, T, DW, DH), "the dialog is not in the picture")
+
+    def test_a_pointer_move_over_a_joke_button_jumps_to_its_next_place(self):
+        s = self.session()
+        self.start_joke(s)
+        home = (L + 10, T + 148)
+        self.assertTrue(button_at(s.screenshot(), *home))
+        s.move(home[0] + 37, home[1] + 12)
+        first = (L + 10, T + 98)    # entry 1 of ButtonA's table
+        s.wait_for(lambda: button_at(s.screenshot(), *first), 10, "ButtonA did not dodge to its first place")
+        self.assertTrue(uniform(s.screenshot(), *home, *BUTTON), "ButtonA is still at home")
+        s.move(first[0] + 37, first[1] + 12)
+        second = (L + 215, T + 98)  # entry 2
+        s.wait_for(lambda: button_at(s.screenshot(), *second) and uniform(s.screenshot(), *first, *BUTTON), 10,
+                   "ButtonA did not move on to its second place")
+
+    def test_accelerator_letters_hide_joke_buttons(self):
+        s = self.session()
+        self.start_joke(s)
+        s.key("y")      # plain letter: "&Yes!"
+        s.wait_for(lambda: uniform(s.screenshot(), L + 10, T + 148, *BUTTON), 10, "the letter did not hide ButtonA")
+        s.key("alt+u")  # with Alt: "&Unsure"
+        s.wait_for(lambda: uniform(s.screenshot(), L + 115, T + 148, *BUTTON), 10, "Alt+letter did not hide ButtonB")
+        self.assertTrue(button_at(s.screenshot(), L + 220, T + 148), "ButtonC went too")
+        self.assertIsNone(s.app.poll())
+
+    def test_enter_quits_and_starts_the_command(self):
+        s = self.session()
+        marker = os.path.join(s.tmp, "ran it")
+        s.write_profile("JOSTL.ini", profile('touch "%s"' % marker))
+        self.start_joke(s)
+        s.key("Return")
+        self.assertEqual(s.wait_exit(), 0)
+        s.wait_for(lambda: os.path.exists(marker), 10, "the command did not run")
+
+    def test_a_command_that_cannot_start_still_quits(self):
+        s = self.session(run="no-such-program-anywhere --flag")
+        self.start_joke(s)
+        s.key("Return")
+        self.assertEqual(s.wait_exit(), 0)
+
+
+class WithoutWindowManager(JokeScreen, unittest.TestCase):
+    window_manager = False
+
+
+class WithOpenbox(JokeScreen, unittest.TestCase):
+    window_manager = True
+
+    def test_a_click_outside_minimises_and_restoring_shows_the_same_picture(self):
+        s = self.session()
+        s.set_root_picture(pattern(W, H, 5))
+        before = s.screenshot()
+        self.start_joke(s)
+        s.click(L - 1, T + 50)  # one pixel left of the dialog
+        s.wait_for(lambda: not s.windows(), 10, "the program's windows are still visible")
+        self.assertTrue(outside_equal(s.screenshot(), before, (0, 0, 0, 0)), "the real desktop is not back")
+        s.set_root_picture(pattern(W, H, 99))  # the desktop changes meanwhile
+        for w in s.windows("^Prank Test$", visible=False):  # as a task bar would
+            s.xdotool("windowactivate", w)
+        wait_backdrop(s)
+        s.wait_for(lambda: outside_equal(s.screenshot(), before, (L, T, DW, DH)), 15,
+                   "restoring did not show the frozen screen")
+        # The backdrop, with its live buttons, is above the real dialog again.
+        s.wait_for(lambda: button_at(s.screenshot(), L + DW - 85, T + 148), 10, "the Quit button is gone")
+
+
+class HighDpi(unittest.TestCase):
+    """At every scale factor the picture is painted one to one onto the device."""
+
+    def test_pixel_exact_at_scale_factors(self):
+        # The last case takes the portable capture: the server offers no shared memory.
+        for factor, xvfb_args in (("1", ()), ("1.5", ()), ("2", ()), ("1.5", ("-extension", "MIT-SHM"))):
+            with self.subTest(factor=factor, xvfb_args=xvfb_args):
+                with Session(W, H, env={"QT_SCALE_FACTOR": factor}, xvfb_args=xvfb_args) as s:
+                    s.write_profile("JOSTL.ini", profile())
+                    s.set_root_picture(pattern(W, H, 17))
+                    before = s.screenshot()
+                    s.start()
+                    f = float(factor)
+                    # The dialog and its controls sit around the centre; keep clear of them.
+                    dw, dh = int(DW * f) + 8, int(DH * f) + 8
+                    rect = ((W - dw) // 2, (H - dh) // 2, dw, dh)
+                    wait_backdrop(s)
+                    disturb(s)
+                    s.wait_for(lambda: not uniform(s.screenshot(), rect[0] + 4, rect[1] + 4, dw - 8, dh - 8)
+                               and outside_equal(s.screenshot(), before, rect), 20,
+                               "the picture is not pixel-exact at scale factor " + factor)
+
+
+if __name__ == "__main__":
+    main()
