@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "AnnoyBG.h"
+#include "FrameExtents.h"
 
 TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {
     // A caption bar without system menu, minimise, maximise or close box.
@@ -17,12 +18,22 @@ TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(
 
 void TAnnoyForm::FormCreate() {
     setWindowTitle(QString::fromStdString(settings_.Title));
-    resize(kOuterSize);
-    // Centred on the screen; move() places the frame's corner.
+    // Mapped in its final size where the window manager tells its frame in
+    // advance: a resize after mapping could be photographed half done.
+    const std::optional<QMargins> frame = RequestFrameExtents(*this);
+    const QSize client = kOuterSize.shrunkBy(frame.value_or(QMargins()));
+    // Centred on the screen.
     if (const QScreen* s = screen()) {
         const QRect g = s->geometry();
-        move(g.x() + (g.width() - kOuterSize.width()) / 2, g.y() + (g.height() - kOuterSize.height()) / 2);
+        const QPoint outer(g.x() + (g.width() - kOuterSize.width()) / 2, g.y() + (g.height() - kOuterSize.height()) / 2);
+        // A known frame: place the client inside it. Otherwise move() places the
+        // frame's corner once the manager has drawn one.
+        if (frame)
+            setGeometry(QRect(outer + QPoint(frame->left(), frame->top()), client));
+        else
+            move(outer);
     }
+    resize(client);
     show();
 }
 

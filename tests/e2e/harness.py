@@ -152,11 +152,19 @@ class Session:
                              "no visible window named %r" % name_regex)[0]
 
     def geometry(self, window):
-        """(x, y, width, height) of the window's client area in root coordinates."""
-        out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)], env=self.env,
+        """(x, y, width, height) of the window's client area on the root window.
+        (xdotool's window geometry counts a window manager's frame offset twice.)"""
+        out = subprocess.run(["xwininfo", "-id", str(window)], env=self.env, capture_output=True, text=True).stdout
+        info = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+        return tuple(int(info[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom) of the window manager's frame; zeros without one."""
+        out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=self.env,
                              capture_output=True, text=True).stdout
-        g = dict(line.split("=", 1) for line in out.split())
-        return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        if "=" not in out:
+            return 0, 0, 0, 0
+        return tuple(int(v) for v in out.split("=", 1)[1].split(","))
 
     # ---- input and output ----
 

@@ -69,21 +69,6 @@ class Editor(unittest.TestCase):
         out = subprocess.run(["xdotool", "getwindowfocus"], env=s.env, capture_output=True, text=True).stdout
         return int(out) if out.strip() else None
 
-    @staticmethod
-    def client_rect(s, window):
-        """(x, y, width, height) of the client area on the root window. (xdotool's
-        window geometry counts a window manager's frame offset twice.)"""
-        out = subprocess.run(["xwininfo", "-id", str(window)], env=s.env, capture_output=True, text=True).stdout
-        info = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
-        return tuple(int(info[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-
-    def frame_extents(self, s, window):
-        out = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=s.env,
-                             capture_output=True, text=True).stdout
-        if "=" not in out:
-            return 0, 0, 0, 0
-        return tuple(int(v) for v in out.split("=", 1)[1].split(","))
-
     def save_and_confirm(self, s):
         s.key("alt+s")
         s.wait_window("^Exit and Save$")
@@ -93,8 +78,8 @@ class Editor(unittest.TestCase):
         for wm in (False, True):
             with self.subTest(window_manager=wm), Session(window_manager=wm) as s:
                 window = self.open_editor(s)
-                x, y, w, h = self.client_rect(s, window)
-                left, right, top, bottom = self.frame_extents(s, window)
+                x, y, w, h = s.geometry(window)
+                left, right, top, bottom = s.frame_extents(window)
                 outer = (x - left, y - top, w + left + right, h + top + bottom)
                 self.assertEqual(outer, ((1024 - 453) // 2, (768 - 188) // 2, 453, 188))
 
@@ -105,7 +90,7 @@ class Editor(unittest.TestCase):
             s.type("Question 2.")
             s.key("shift+Return")  # on to the second line
             s.type("Think!")
-            x, y, _, _ = self.client_rect(s, window)
+            x, y, _, _ = s.geometry(window)
             s.click(x + CB_THIRD[0], y + CB_THIRD[1])  # the third button switched off
             s.key("alt+t")
             s.wait_window("^Enter the TITLE$")

@@ -66,6 +66,20 @@ def outside_equal(a, b, rect):
             a.region(x + w, y, a.width - x - w, h) == b.region(x + w, y, b.width - x - w, h))
 
 
+def wait_outside_equal(s, before, timeout, message):
+    """Waits until the screen outside the dialog equals `before`; a failure
+    names the rectangle that differs."""
+    try:
+        s.wait_for(lambda: outside_equal(s.screenshot(), before, (L, T, DW, DH)), timeout, message)
+    except AssertionError:
+        shot = s.screenshot()
+        diff = [(x, y) for y in range(H) for x in range(W)
+                if not (L <= x < L + DW and T <= y < T + DH) and shot.pixel(x, y) != before.pixel(x, y)]
+        xs, ys = [d[0] for d in diff], [d[1] for d in diff]
+        raise AssertionError("%s: %d pixels differ within x %d..%d, y %d..%d" %
+                             (message, len(diff), min(xs), max(xs), min(ys), max(ys)))
+
+
 class JokeScreen:
     """Runs each test without and with a window manager (see the subclasses below)."""
     window_manager = False
@@ -88,8 +102,7 @@ class JokeScreen:
         before = s.screenshot()
         self.start_joke(s)
         disturb(s)
-        s.wait_for(lambda: outside_equal(s.screenshot(), before, (L, T, DW, DH)), 10,
-                   "the picture outside the dialog differs from the desktop before the start")
+        wait_outside_equal(s, before, 10, "the picture outside the dialog differs from the desktop before the start")
         inside = s.screenshot()
         self.assertNotEqual(inside.region(L, T, DW, DH), before.region(L, T, DW, DH), "the dialog is not in the picture")
 
@@ -152,8 +165,7 @@ class WithOpenbox(JokeScreen, unittest.TestCase):
         for w in s.windows("^Prank Test$", visible=False):  # as a task bar would
             s.xdotool("windowactivate", w)
         wait_backdrop(s)
-        s.wait_for(lambda: outside_equal(s.screenshot(), before, (L, T, DW, DH)), 15,
-                   "restoring did not show the frozen screen")
+        wait_outside_equal(s, before, 15, "restoring did not show the frozen screen")
         # The backdrop, with its live buttons, is above the real dialog again.
         s.wait_for(lambda: button_at(s.screenshot(), L + DW - 85, T + 148), 10, "the Quit button is gone")
 
