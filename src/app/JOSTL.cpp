@@ -18,6 +18,19 @@
 #include "PlatformPaths.h"
 #include "Startup.h"
 
+namespace {
+
+// Each window is fully created, its creation handler included, before the next.
+template <class Form>
+std::unique_ptr<Form> CreateForm(jostl::JokeSettings& settings, Forms& forms, Form*& slot) {
+    auto form = std::make_unique<Form>(settings, forms);
+    slot = form.get();
+    JostlApplication::Guarded([&] { form->FormCreate(); });
+    return form;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // The command line is the joke's alone: Qt sees only the program name, so
     // an argument such as "-style" or "-display" is a file name, not an option.
@@ -39,19 +52,10 @@ int main(int argc, char** argv) {
     }
     JostlApplication::SetTitle(QStringLiteral("JOSTL"));
     Forms forms;
-    // Each window is fully created, its creation handler included, before the next.
-    auto annoy = std::make_unique<TAnnoyForm>(settings, forms);
-    forms.AnnoyForm = annoy.get();
-    JostlApplication::Guarded([&] { annoy->FormCreate(); });
-    auto config = std::make_unique<TConfigForm>(settings, forms);
-    forms.ConfigForm = config.get();
-    JostlApplication::Guarded([&] { config->FormCreate(); });
-    auto background = std::make_unique<TBackgroundForm>(settings, forms);
-    forms.BackgroundForm = background.get();
-    JostlApplication::Guarded([&] { background->FormCreate(); });
-    auto title = std::make_unique<TTitleForm>(settings, forms);
-    forms.TitleForm = title.get();
-    JostlApplication::Guarded([&] { title->FormCreate(); });
+    auto annoy = CreateForm<TAnnoyForm>(settings, forms, forms.AnnoyForm);
+    auto config = CreateForm<TConfigForm>(settings, forms, forms.ConfigForm);
+    auto background = CreateForm<TBackgroundForm>(settings, forms, forms.BackgroundForm);
+    auto title = CreateForm<TTitleForm>(settings, forms, forms.TitleForm);
 
     return app.exec();
 }

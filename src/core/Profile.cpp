@@ -69,6 +69,18 @@ Parsed Classify(std::string_view text) {
     return p;
 }
 
+// Calls visit(line, text, parsed) for every line after the byte-order mark,
+// until it returns false.
+template <class Visit>
+void ForEachLine(std::string_view c, Visit visit) {
+    for (std::size_t pos = ContentStart(c); pos < c.size();) {
+        const Line line = LineAt(c, pos);
+        pos = line.next;
+        const std::string_view text = c.substr(line.begin, line.end - line.begin);
+        if (!visit(line, text, Classify(text))) return;
+    }
+}
+
 std::string_view LineEnding(std::string_view c) {
     const std::size_t nl = c.find('\n');
     return (nl != std::string_view::npos && nl > 0 && c[nl - 1] == '\r') ? "\r\n" : "\n";
@@ -204,11 +216,7 @@ ProfileSnapshot ProfileSnapshot::FromContent(std::string content) {
 void ProfileSnapshot::Index() {
     const std::string_view c = content_;
     std::unordered_map<std::string, std::string_view>* section = nullptr;
-    for (std::size_t pos = ContentStart(c); pos < c.size();) {
-        const Line line = LineAt(c, pos);
-        pos = line.next;
-        const std::string_view text = c.substr(line.begin, line.end - line.begin);
-        const Parsed p = Classify(text);
+    ForEachLine(c, [&](const Line&, std::string_view text, const Parsed& p) {
         if (p.kind == Kind::Header) {
             // Only the first section of a name counts, as for writing.
             auto [it, inserted] = index_.try_emplace(LowerCase(p.name));
@@ -216,7 +224,8 @@ void ProfileSnapshot::Index() {
         } else if (p.kind == Kind::Key && section) {
             section->try_emplace(LowerCase(p.name), text.substr(p.valueAt));
         }
-    }
+        return true;
+    });
 }
 
 std::vector<std::pair<std::string, std::string>> ProfileSnapshot::Keys() const {
@@ -347,29 +356,28 @@ std::string ApplyWrite(std::string_view c, std::string_view section, std::string
 
     bool inSection = false;
     std::size_t insertAt = std::string_view::npos;  // after the section's last non-blank line
-    for (std::size_t pos = ContentStart(c); pos < c.size();) {
-        const Line line = LineAt(c, pos);
-        pos = line.next;
-        const std::string_view text = c.substr(line.begin, line.end - line.begin);
-        const Parsed p = Classify(text);
+    std::optional<std::string> replaced;
+    ForEachLine(c, [&](const Line& line, std::string_view text, const Parsed& p) {
         if (p.kind == Kind::Header) {
-            if (inSection) break;
+            if (inSection) return false;
             if (insertAt == std::string_view::npos && EqualsNoCase(p.name, section)) {
                 inSection = true;
                 insertAt = line.next;
             }
-            continue;
+            return true;
         }
-        if (!inSection) continue;
+        if (!inSection) return true;
         if (p.kind == Kind::Key && EqualsNoCase(p.name, key)) {
             // Replace the value only: the line's key spelling and its line end stay.
-            std::string out(c.substr(0, line.begin + p.valueAt));
-            out += encodedValue;
-            out += c.substr(line.end);
-            return out;
+            replaced = std::string(c.substr(0, line.begin + p.valueAt));
+            *replaced += encodedValue;
+            *replaced += c.substr(line.end);
+            return false;
         }
         if (!TrimBlanks(text).empty()) insertAt = line.next;
-    }
+        return true;
+    });
+    if (replaced) return std::move(*replaced);
 
     std::string out;
     if (insertAt != std::string_view::npos) {
@@ -392,13 +400,11 @@ std::string ApplyWrite(std::string_view c, std::string_view section, std::string
 std::string ApplyErase(std::string_view c, std::string_view section) {
     std::string out(c.substr(0, ContentStart(c)));
     bool erasing = false;
-    for (std::size_t pos = ContentStart(c); pos < c.size();) {
-        const Line line = LineAt(c, pos);
-        pos = line.next;
-        const Parsed p = Classify(c.substr(line.begin, line.end - line.begin));
+    ForEachLine(c, [&](const Line& line, std::string_view, const Parsed& p) {
         if (p.kind == Kind::Header) erasing = EqualsNoCase(p.name, section);
         if (!erasing) out += c.substr(line.begin, line.next - line.begin);
-    }
+        return true;
+    });
     return out;
 }
 
