@@ -9,9 +9,12 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cmath>
+
 #include "AnnoyUnit.h"
 #include "Application.h"
 #include "ConfigUnit.h"
+#include "DesktopSurface.h"
 #include "DialogLayout.h"
 #include "LineLabel.h"
 #include "Prefault.h"
@@ -49,7 +52,7 @@ TBackgroundForm::TBackgroundForm(JokeSettings& settings, Forms& forms)
     designed.setPixelSize(11);  // Designer's font property knows only points
     setFont(designed);
     for (QPushButton* b : {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC}) SetCaption(b, b->text());
-    for (int button = ButtonA; button <= ButtonC; ++button) JokeButtonAt(button)->installEventFilter(this);
+    for (QPushButton* b : {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC}) b->installEventFilter(this);
     connect(ui->ButtonA, &QPushButton::clicked, this, &TBackgroundForm::ButtonAClick);
     connect(ui->ButtonB, &QPushButton::clicked, this, &TBackgroundForm::ButtonBClick);
     connect(ui->ButtonC, &QPushButton::clicked, this, &TBackgroundForm::ButtonCClick);
@@ -106,7 +109,27 @@ void TBackgroundForm::FillJumpTables() {
                                         size.width(), size.height());
 }
 
-void TBackgroundForm::CaptureDesktop() { desktopImage_ = capture_->Capture(*forms_.AnnoyForm); }
+void TBackgroundForm::CaptureDesktop() {
+    // At a fractional scale factor Qt rounds the controls' native windows a
+    // pixel past what it paints: that seam would show. Those scales paint the
+    // picture themselves.
+    const qreal dpr = devicePixelRatioF();
+    auto* surface = dpr == std::round(dpr) ? new DesktopSurface(this) : nullptr;
+    if (!surface || !capture_->CaptureAsBackground(*forms_.AnnoyForm, *surface)) {
+        delete surface;
+        desktopImage_ = capture_->Capture(*forms_.AnnoyForm);
+        return;
+    }
+    surface_ = surface;
+    surface_->setGeometry(rect());
+    surface_->lower();
+    connect(surface_, &DesktopSurface::Painted, this, &TBackgroundForm::FormPaint);
+    // The controls get windows of their own over the surface: the server
+    // then shows the picture wherever they are not, also where a button was.
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control != surface_) control->setAttribute(Qt::WA_NativeWindow);
+    }
+}
 
 void TBackgroundForm::SetUpLines() {
     ui->ExitButton->move(home_.exit.left, home_.exit.top);
@@ -145,6 +168,12 @@ void TBackgroundForm::SetUpLines() {
 
 void TBackgroundForm::paintEvent(QPaintEvent*) { FormPaint(); }
 
+void TBackgroundForm::resizeEvent(QResizeEvent*) {
+    if (surface_) surface_->setGeometry(rect());
+}
+
+// Called by the backdrop's paint or, where the display server draws the
+// picture, by the surface's.
 void TBackgroundForm::FormPaint() {
     if (settings_.ConfigMode) {
         forms_.AnnoyForm->hide();
@@ -152,30 +181,43 @@ void TBackgroundForm::FormPaint() {
         if (forms_.ConfigForm) forms_.ConfigForm->show();
         return;
     }
-    {
-        QPainter painter(this);
-        // One to one onto the device: the picture is in device pixels, which
-        // any scaling would blur.
-        const qreal dpr = devicePixelRatioF();
-        painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-        // A straight copy: the picture's alpha byte is whatever the display left there.
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        // The backing store is fresh and as large as the screen: map its pages at once.
-        if (firstPaintPending_) {
-            if (const auto* store = dynamic_cast<const QImage*>(painter.paintEngine()->paintDevice()))
-                PrefaultForWriting(store->constBits(), std::size_t(store->sizeInBytes()));
-        }
-        painter.drawImage(0, 0, desktopImage_);
-        const QRect device(QPoint(0, 0), (QSizeF(size()) * dpr).toSize());
-        for (const QRect& bare : QRegion(device).subtracted(QRegion(desktopImage_.rect())))
-            painter.fillRect(bare, palette().color(QPalette::Window));
-    }
+    if (!surface_) PaintPicture();
     if (firstPaintPending_) {
         FirstPaintSetup();
         firstPaintPending_ = false;
     }
     ui->ExitButton->setDefault(true);
     for (int button = ButtonA; button <= ButtonC; ++button) JokeButtonAt(button)->setDefault(false);
+}
+
+void TBackgroundForm::PaintPicture() {
+    QPainter painter(this);
+    // One to one onto the device: the picture is in device pixels, which
+    // any scaling would blur.
+    const qreal dpr = devicePixelRatioF();
+    painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    // A straight copy: the picture's alpha byte is whatever the display left there.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // The backing store is fresh and as large as the screen: map its pages at once.
+    if (firstPaintPending_) {
+        if (const auto* store = dynamic_cast<const QImage*>(painter.paintEngine()->paintDevice()))
+            PrefaultForWriting(store->constBits(), std::size_t(store->sizeInBytes()));
+    }
+    painter.drawImage(0, 0, desktopImage_);
+    const QRect device(QPoint(0, 0), (QSizeF(size()) * dpr).toSize());
+    for (const QRect& bare : QRegion(device).subtracted(QRegion(desktopImage_.rect())))
+        painter.fillRect(bare, palette().color(QPalette::Window));
+}
+
+// A button's rounded corners show what is behind it; over the server's
+// surface that is nothing Qt painted, so it is read back from the picture.
+void TBackgroundForm::PaintPictureUnder(QWidget* control) {
+    QPainter painter(control);
+    const QTransform toDevice = painter.deviceTransform();
+    const QImage piece = capture_->Piece(toDevice.mapRect(QRectF(control->rect())).toAlignedRect());
+    painter.setWorldTransform(toDevice.inverted());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(piece.offset(), piece);
 }
 
 void TBackgroundForm::FirstPaintSetup() {
@@ -205,6 +247,13 @@ void TBackgroundForm::FormMouseDown(const QPoint& at) {
 }
 
 bool TBackgroundForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && surface_) {
+        // The surface and the buttons have windows of their own, painted in
+        // no fixed order: whichever comes first does the first paint's work,
+        // so no button is ever seen before it.
+        if (firstPaintPending_) FormPaint();
+        PaintPictureUnder(static_cast<QWidget*>(watched));
+    }
     if (event->type() == QEvent::MouseMove) {
         if (watched == ui->ButtonA) ButtonAMouseMove();
         else if (watched == ui->ButtonB) ButtonBMouseMove();

@@ -9,6 +9,7 @@
 #include "JokeSettings.h"
 #include "JumpTables.h"
 
+class DesktopSurface;
 class QPushButton;
 class ProcessStarter;
 class ScreenCapture;
@@ -35,6 +36,7 @@ public:
     void SetScreenCapture(std::unique_ptr<ScreenCapture> capture);
     void SetProcessStarter(std::unique_ptr<ProcessStarter> starter);
 
+    // Null where the picture is kept in the display server instead.
     const QImage& DesktopImage() const { return desktopImage_; }
     const jostl::Bounds& DialogBounds() const { return dialog_; }
     const jostl::HomePlaces& HomePos() const { return home_; }
@@ -44,10 +46,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormPaint();
+    void PaintPicture();
+    void PaintPictureUnder(QWidget* control);
     void FormMouseDown(const QPoint& at);
     void TakeDesktop();
     void ComputeHomePositions();
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<ProcessStarter> starter_;
 
     QImage desktopImage_;
+    DesktopSurface* surface_ = nullptr;  // shows the picture kept by the display server
     bool desktopTaken_ = false;
     bool firstPaintPending_ = false;
     jostl::Bounds dialog_;

@@ -14,6 +14,10 @@ public:
 };
 }  // namespace
 
+bool ScreenCapture::CaptureAsBackground(const QWidget&, const QWidget&) { return false; }
+
+QImage ScreenCapture::Piece(const QRect&) { return {}; }
+
 QImage GrabWithQt(const QWidget& onScreen) {
     QScreen* screen = onScreen.screen();
     if (!screen) return {};
@@ -26,6 +30,6 @@ QImage GrabWithQt(const QWidget& onScreen) {
 }
 
 std::unique_ptr<ScreenCapture> MakeScreenCapture() {
-    if (auto x11 = MakeX11ShmCapture()) return x11;
+    if (auto x11 = MakeX11Capture()) return x11;
     return std::make_unique<QtScreenCapture>();
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+class QRect;
 class QWidget;
 
 // Photographs the whole screen a window is on, every window on it included,
@@ -13,9 +14,18 @@ class ScreenCapture {
 public:
     virtual ~ScreenCapture() = default;
     virtual QImage Capture(const QWidget& onScreen) = 0;
+
+    // Keeps the photograph in the display server and makes it the background
+    // of surface's native window, which the server then draws by itself: the
+    // program never holds the picture. False where the platform cannot; then
+    // Capture is the way.
+    virtual bool CaptureAsBackground(const QWidget& onScreen, const QWidget& surface);
+    // A piece of the picture kept by CaptureAsBackground, in device pixels
+    // relative to the screen, in Capture's format. Null outside it.
+    virtual QImage Piece(const QRect& device);
 };
 
-// X11 shared memory where the X server offers it, otherwise Qt's own grab.
+// On X11 the server's own copy or shared memory, otherwise Qt's own grab.
 std::unique_ptr<ScreenCapture> MakeScreenCapture();
 
 // Qt's portable grab of the root window, through the display connection.

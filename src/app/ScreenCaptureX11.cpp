@@ -13,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -57,29 +58,108 @@ QRect NativeRect(const QScreen& screen, const QRect& root) {
     return QRect(logical.topLeft(), (QSizeF(logical.size()) * dpr).toSize()) & root;
 }
 
-class X11ShmCapture : public ScreenCapture {
+// The root window a widget is on and the rectangle of its screen there.
+struct ScreenOnRoot {
+    xcb_window_t root = XCB_NONE;
+    std::uint8_t depth = 0;
+    QRect rect;
+};
+
+std::optional<ScreenOnRoot> FindScreen(xcb_connection_t* c, const QWidget& onScreen) {
+    const QScreen* screen = onScreen.screen();
+    if (!screen) return std::nullopt;
+    Freed tree{xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(onScreen.winId())), nullptr)};
+    if (!tree) return std::nullopt;
+    Freed geometry{xcb_get_geometry_reply(c, xcb_get_geometry(c, tree->root), nullptr)};
+    if (!geometry) return std::nullopt;
+    const QRect rect = NativeRect(*screen, QRect(0, 0, geometry->width, geometry->height));
+    if (rect.isEmpty()) return std::nullopt;
+    return ScreenOnRoot{tree->root, geometry->depth, rect};
+}
+
+xcb_visualid_t RootVisual(xcb_connection_t* c, xcb_window_t root) {
+    for (auto s = xcb_setup_roots_iterator(xcb_get_setup(c)); s.rem; xcb_screen_next(&s)) {
+        if (s.data->root == root) return s.data->root_visual;
+    }
+    return 0;
+}
+
+class X11Capture : public ScreenCapture {
 public:
-    explicit X11ShmCapture(xcb_connection_t* c) : c_(c) {}
+    explicit X11Capture(xcb_connection_t* c) : c_(c) {}
+    ~X11Capture() override {
+        if (picture_ != XCB_NONE) xcb_free_pixmap(c_, picture_);
+    }
 
     QImage Capture(const QWidget& onScreen) override {
         QImage image = CaptureShm(onScreen);
         return image.isNull() ? GrabWithQt(onScreen) : image;
     }
 
+    // A server-to-server copy of the root window into a pixmap: the server
+    // touches fresh memory once, and the surface shows it with no pixel
+    // passing through the program or a shared-memory segment.
+    bool CaptureAsBackground(const QWidget& onScreen, const QWidget& surface) override {
+        if (picture_ != XCB_NONE) return false;
+        const auto screen = FindScreen(c_, onScreen);
+        if (!screen || !IsRgb32(c_, screen->root, screen->depth, RootVisual(c_, screen->root))) return false;
+        const auto window = static_cast<xcb_window_t>(surface.winId());
+        Freed target{xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr)};
+        // A background pixmap must have the window's depth.
+        if (!target || target->depth != screen->depth) return false;
+        const QRect& rect = screen->rect;
+        const xcb_pixmap_t pixmap = xcb_generate_id(c_);
+        // Checked: a screen-sized pixmap may be more than the server can allocate.
+        xcb_generic_error_t* error = xcb_request_check(
+            c_, xcb_create_pixmap_checked(c_, screen->depth, pixmap, screen->root, std::uint16_t(rect.width()),
+                                          std::uint16_t(rect.height())));
+        if (error) {
+            std::free(error);
+            return false;
+        }
+        const xcb_gcontext_t gc = xcb_generate_id(c_);
+        // Every window on the screen, not just the root's own pixels.
+        const std::uint32_t mode = XCB_SUBWINDOW_MODE_INCLUDE_INFERIORS;
+        xcb_create_gc(c_, gc, pixmap, XCB_GC_SUBWINDOW_MODE, &mode);
+        xcb_copy_area(c_, screen->root, pixmap, gc, std::int16_t(rect.x()), std::int16_t(rect.y()), 0, 0,
+                      std::uint16_t(rect.width()), std::uint16_t(rect.height()));
+        xcb_free_gc(c_, gc);
+        xcb_change_window_attributes(c_, window, XCB_CW_BACK_PIXMAP, &pixmap);
+        // Not waited for: the server copies while the program carries on.
+        xcb_flush(c_);
+        picture_ = pixmap;
+        size_ = rect.size();
+        return true;
+    }
+
+    QImage Piece(const QRect& device) override {
+        const QRect part = device & QRect(QPoint(0, 0), size_);
+        if (picture_ == XCB_NONE || part.isEmpty()) return {};
+        auto* reply = xcb_get_image_reply(c_,
+                                          xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, picture_, std::int16_t(part.x()),
+                                                        std::int16_t(part.y()), std::uint16_t(part.width()),
+                                                        std::uint16_t(part.height()), ~0u),
+                                          nullptr);
+        if (!reply) return {};
+        const std::size_t bytesPerLine = std::size_t(part.width()) * 4;
+        if (std::size_t(xcb_get_image_data_length(reply)) != bytesPerLine * std::size_t(part.height())) {
+            std::free(reply);
+            return {};
+        }
+        QImage piece(xcb_get_image_data(reply), part.width(), part.height(), qsizetype(bytesPerLine),
+                     QImage::Format_ARGB32_Premultiplied, [](void* r) { std::free(r); }, reply);
+        piece.setOffset(part.topLeft());
+        return piece;
+    }
+
 private:
     QImage CaptureShm(const QWidget& onScreen) {
-        const QScreen* screen = onScreen.screen();
-        if (!screen) return {};
         const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_shm_id);
         if (!ext || !ext->present) return {};
-
-        Freed tree{xcb_query_tree_reply(c_, xcb_query_tree(c_, static_cast<xcb_window_t>(onScreen.winId())), nullptr)};
-        if (!tree) return {};
-        const xcb_window_t root = tree->root;
-        Freed geometry{xcb_get_geometry_reply(c_, xcb_get_geometry(c_, root), nullptr)};
-        if (!geometry) return {};
-        const QRect rect = NativeRect(*screen, QRect(0, 0, geometry->width, geometry->height));
-        if (rect.isEmpty()) return {};
+        const auto screen = FindScreen(c_, onScreen);
+        if (!screen) return {};
+        const xcb_window_t root = screen->root;
+        const QRect& rect = screen->rect;
 
         const std::size_t bytesPerLine = std::size_t(rect.width()) * 4;
         const std::size_t bytes = bytesPerLine * std::size_t(rect.height());
@@ -120,12 +200,14 @@ private:
     }
 
     xcb_connection_t* c_;
+    xcb_pixmap_t picture_ = XCB_NONE;
+    QSize size_;
 };
 
 }  // namespace
 
-std::unique_ptr<ScreenCapture> MakeX11ShmCapture() {
+std::unique_ptr<ScreenCapture> MakeX11Capture() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return nullptr;
-    return std::make_unique<X11ShmCapture>(x11->connection());
+    return std::make_unique<X11Capture>(x11->connection());
 }
