@@ -18,6 +18,8 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from harness import start_xvfb  # noqa: E402  (the tests' way of starting a private X server)
 SIZES = [(1920, 1080), (3840, 2160)]
 SAMPLE = """[Application]
 Title=Intelligence Test
@@ -49,19 +51,7 @@ def build(build_dir):
 
 class Xvfb:
     def __init__(self, width, height):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height),
-                                      "-nolisten", "tcp", "-noreset"], pass_fds=(w,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(r, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(r)
-        self.display = ":" + number.decode().strip()
+        self.proc, self.display = start_xvfb(width, height)
 
     def close(self):
         self.proc.kill()

@@ -50,6 +50,24 @@ def parse_ppm(blob):
     return Image(int(fields[1]), int(fields[2]), blob[pos + 1:])
 
 
+def start_xvfb(width, height, extra_args=()):
+    """Starts a private X server; returns (process, display name)."""
+    displayfd_r, displayfd_w = os.pipe()
+    proc = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(displayfd_w), "-screen", "0", "%dx%dx24" % (width, height),
+         "-nolisten", "tcp", "-noreset", *extra_args],
+        pass_fds=(displayfd_w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(displayfd_w)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(displayfd_r, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(displayfd_r)
+    return proc, ":" + number.decode().strip()
+
+
 class Session:
     def __init__(self, width=1024, height=768, window_manager=False, exe=None, env=None, xvfb_args=()):
         self.tmp = tempfile.mkdtemp(prefix="jostl-e2e-")
@@ -59,20 +77,7 @@ class Session:
         self.exe = exe or JOSTL
         self.procs = []
         self.app = None
-        displayfd_r, displayfd_w = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(displayfd_w), "-screen", "0", "%dx%dx24" % (width, height),
-             "-nolisten", "tcp", "-noreset", *xvfb_args],
-            pass_fds=(displayfd_w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(displayfd_w)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(displayfd_r, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(displayfd_r)
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = start_xvfb(width, height, xvfb_args)
         self.env = dict(os.environ, DISPLAY=self.display, XDG_CONFIG_HOME=self.config_home,
                         HOME=self.tmp, QT_QPA_PLATFORM="xcb")
         self.env.pop("QT_SCALE_FACTOR", None)
