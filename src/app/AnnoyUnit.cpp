@@ -1,10 +1,13 @@
 #include "AnnoyUnit.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QString>
 
 #include "AnnoyBG.h"
+#include "ConfigUnit.h"
+#include "DialogFrame.h"
 #include "FrameExtents.h"
 
 TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {
@@ -18,6 +21,7 @@ TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(
 
 void TAnnoyForm::FormCreate() {
     setWindowTitle(QString::fromStdString(settings_.Title));
+    if (forms_.DrawnDialog) return StandInPicture();
     // Mapped in its final size where the window manager tells its frame in
     // advance: a resize after mapping could be photographed half done.
     const std::optional<QMargins> frame = RequestFrameExtents(*this);
@@ -35,6 +39,29 @@ void TAnnoyForm::FormCreate() {
     }
     resize(client);
     show();
+}
+
+// Never shown: it only holds the place, title, font and colours the dialog is
+// drawn with. Its place is its outer bounds, as a frame has no part in a
+// window that was never mapped.
+void TAnnoyForm::StandInPicture() {
+    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->geometry();
+        const jostl::Bounds outer = jostl::CentredDialog({g.x(), g.y(), g.width(), g.height()});
+        setGeometry(outer.left, outer.top, outer.width, outer.height);
+    }
+    // What the dialog's first paint would start, once the other windows exist.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // The editor needs no picture and is an ordinary window the desktop places.
+            if (settings_.ConfigMode) {
+                if (auto* editor = forms_.ConfigForm) editor->show();
+            } else if (auto* backdrop = forms_.BackgroundForm) {
+                backdrop->ShowBackdrop();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TAnnoyForm::paintEvent(QPaintEvent*) { FormPaint(); }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+#include "DialogFrame.h"
 #include "Forms.h"
 #include "JokeSettings.h"
 
@@ -9,7 +10,7 @@ class TAnnoyForm : public QWidget {
     Q_OBJECT
 public:
     // The outer size, frame included where a window manager draws one.
-    static constexpr QSize kOuterSize{453, 188};
+    static constexpr QSize kOuterSize{jostl::kDialogOuter.width, jostl::kDialogOuter.height};
     // How long a window manager may take to apply the fitted size.
     static constexpr int kFitPatienceMs = 2000;
 
@@ -22,6 +23,7 @@ protected:
 
 private:
     void FormPaint();
+    void StandInPicture();
     bool Placed();
     void StopFitting();
 

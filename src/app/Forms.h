@@ -11,4 +11,7 @@ struct Forms {
     TConfigForm* ConfigForm = nullptr;
     TBackgroundForm* BackgroundForm = nullptr;
     TTitleForm* TitleForm = nullptr;
+    // Where the screen was photographed before any window existed (Wayland),
+    // the dialog window is never shown: it is drawn on the picture instead.
+    bool DrawnDialog = false;
 };

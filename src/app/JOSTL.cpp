@@ -16,6 +16,7 @@
 #include "GetTitle.h"
 #include "Messages.h"
 #include "PlatformPaths.h"
+#include "ScreenCapturePortal.h"
 #include "Startup.h"
 
 namespace {
@@ -42,19 +43,25 @@ int main(int argc, char** argv) {
 
     static jostl::JokeSettings settings;  // the one record, alive for the whole run
     JostlApplication::SetTitle(QString::fromStdString(jostl::DefaultTitle(exePath)));
+    const bool portal = SessionScreenAccess() == jostl::ScreenAccess::Portal;
+    QImage desktop;
     try {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QSize size = screen ? screen->size() : QSize();
         jostl::SettingsStartup(exePath, args, size.width(), size.height(), settings);
+        // Before any window: none of the program's may be in the picture.
+        if (portal && !settings.ConfigMode) desktop = PhotographThroughPortal();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, JostlApplication::Title(), QString::fromStdString(jostl::WithFullStop(e.what())));
         return 1;
     }
     JostlApplication::SetTitle(QStringLiteral("JOSTL"));
     Forms forms;
+    forms.DrawnDialog = portal;
     auto annoy = CreateForm<TAnnoyForm>(settings, forms, forms.AnnoyForm);
     auto config = CreateForm<TConfigForm>(settings, forms, forms.ConfigForm);
     auto background = CreateForm<TBackgroundForm>(settings, forms, forms.BackgroundForm);
+    if (!desktop.isNull()) background->SetScreenCapture(MakePictureCapture(std::move(desktop)));
     auto title = CreateForm<TTitleForm>(settings, forms, forms.TitleForm);
 
     return app.exec();

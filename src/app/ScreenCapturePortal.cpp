@@ -1,0 +1,167 @@
+#include "ScreenCapturePortal.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
+
+#include "DesktopSession.h"
+#include "DialogFrame.h"
+#include "DrawnDialog.h"
+
+namespace {
+
+const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+
+// A photograph of a few screens of 8K still fits; a broken file cannot ask
+// for more.
+constexpr int kPictureLimitMiB = 2048;
+
+// One Screenshot request: the answer comes as the Response signal of a
+// request object whose path the caller can tell in advance, so the program
+// listens there before it asks and no answer can slip past.
+class PortalRequest : public QObject {
+    Q_OBJECT
+public:
+    explicit PortalRequest(QDBusConnection bus) : bus_(std::move(bus)) {}
+
+    // The picture's file, or empty when the portal refused or did not answer.
+    QString Ask(std::chrono::milliseconds patience) {
+        const QString token = QStringLiteral("jostl%1").arg(QCoreApplication::applicationPid());
+        // The portal names the request after the caller's unique bus name.
+        QString sender = bus_.baseService().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        Listen(kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token);
+
+        QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
+                                                           QStringLiteral("Screenshot"));
+        call << QString() << QVariantMap{{QStringLiteral("handle_token"), token},
+                                         {QStringLiteral("interactive"), false}};
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, int(patience.count())), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, &PortalRequest::Called);
+
+        QTimer::singleShot(patience, &loop_, [this] { loop_.exit(); });
+        if (!done_) loop_.exec();
+        return uri_.isLocalFile() ? uri_.toLocalFile() : QString();
+    }
+
+private slots:
+    // The portal's answer: 0 with the picture's uri, 1 cancelled, 2 otherwise failed.
+    void Response(uint code, const QVariantMap& results) {
+        if (code == 0) uri_ = QUrl(results.value(QStringLiteral("uri")).toString());
+        Finish();
+    }
+
+private:
+    void Listen(const QString& path) {
+        if (path == listening_) return;
+        if (!listening_.isEmpty())
+            bus_.disconnect(kPortal, listening_, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
+                            this, SLOT(Response(uint, QVariantMap)));
+        listening_ = path;
+        bus_.connect(kPortal, path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"), this,
+                     SLOT(Response(uint, QVariantMap)));
+    }
+
+    void Called(QDBusPendingCallWatcher* watcher) {
+        const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
+        watcher->deleteLater();
+        // No portal, no screenshot interface, no permission to ask: no answer will come.
+        if (reply.isError()) return Finish();
+        // Portals older than the request-path rule name the request themselves.
+        Listen(reply.value().path());
+    }
+
+    void Finish() {
+        done_ = true;
+        loop_.exit();
+    }
+
+    QDBusConnection bus_;
+    QEventLoop loop_;
+    QString listening_;
+    QUrl uri_;
+    bool done_ = false;
+};
+
+QImage ReadAndDelete(const QString& path) {
+    QImageReader::setAllocationLimit(std::max(QImageReader::allocationLimit(), kPictureLimitMiB));
+    QImage picture;
+    {
+        QImageReader reader(path);
+        picture = reader.read();
+    }
+    // Made for this request alone, and some backends leave it world-readable
+    // at a fixed path: it does not outlive the reading.
+    QFile::remove(path);
+    return picture;
+}
+
+class PictureCapture : public ScreenCapture {
+public:
+    explicit PictureCapture(QImage desktop) : desktop_(std::move(desktop)) {}
+
+    // The dialog window's screen cut out of the photograph, in device pixels,
+    // with the dialog drawn at the window's outer bounds.
+    QImage Capture(const QWidget& dialog) override {
+        const QScreen* screen = dialog.screen();
+        if (!screen || desktop_.isNull()) return {};
+        const QRect s = screen->geometry();
+        const QRect d = screen->virtualGeometry();
+        const jostl::Bounds part = jostl::ScreenInPicture({s.x(), s.y(), s.width(), s.height()},
+                                                          {d.x(), d.y(), d.width(), d.height()},
+                                                          {desktop_.width(), desktop_.height()});
+        QImage picture = desktop_.copy(part.left, part.top, part.width, part.height);
+        if (picture.isNull()) return {};
+        QPainter painter(&picture);
+        painter.scale(qreal(part.width) / s.width(), qreal(part.height) / s.height());
+        painter.translate(-s.topLeft());
+        const QRect outer = dialog.frameGeometry();
+        PaintDrawnDialog(painter, dialog, {outer.x(), outer.y(), outer.width(), outer.height()});
+        painter.end();
+        return picture;
+    }
+
+private:
+    QImage desktop_;
+};
+
+}  // namespace
+
+jostl::ScreenAccess SessionScreenAccess() {
+    return jostl::ChooseScreenAccess(QGuiApplication::platformName().toStdString(),
+                                     qgetenv("XDG_SESSION_TYPE").toStdString(), qgetenv("WAYLAND_DISPLAY").toStdString());
+}
+
+QImage PhotographThroughPortal(std::chrono::milliseconds patience) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) throw jostl::ScreenPhotographError();
+    PortalRequest request(bus);
+    const QString path = request.Ask(patience);
+    if (path.isEmpty()) throw jostl::ScreenPhotographError();
+    QImage picture = ReadAndDelete(path);
+    if (picture.isNull()) throw jostl::ScreenPhotographError();
+    // The raster backing stores' format: painting it is a straight copy.
+    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(1.0);
+    return picture;
+}
+
+std::unique_ptr<ScreenCapture> MakePictureCapture(QImage desktop) {
+    return std::make_unique<PictureCapture>(std::move(desktop));
+}
+
+#include "ScreenCapturePortal.moc"
