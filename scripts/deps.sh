@@ -4,8 +4,13 @@
 set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ make pkg-config ccache qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
-          xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core)
-test_pkgs=("${run_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3)
+          xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core
+          qt6-wayland)
+# A headless Wayland desktop for the end-to-end tests: sway with Xwayland and
+# the screenshot portal, weston for a desktop without one, input and screenshots.
+wayland_pkgs=(sway swaybg xwayland grim wtype weston dbus-daemon libglib2.0-bin pipewire
+              xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk libwayland-dev)
+test_pkgs=("${run_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 "${wayland_pkgs[@]}")
 
 case "${1:-}" in
   run) wanted=("${run_pkgs[@]}") ;;

@@ -113,8 +113,11 @@ void TBackgroundForm::CaptureDesktop() {
     // At a fractional scale factor Qt rounds the controls' native windows a
     // pixel past what it paints: that seam would show. Those scales paint the
     // picture themselves.
+    // A picture taken before any window existed is the program's own to paint;
+    // the surface would make every control a native window, and on Wayland
+    // those get no pointer moves.
     const qreal dpr = devicePixelRatioF();
-    auto* surface = dpr == std::round(dpr) ? new DesktopSurface(this) : nullptr;
+    auto* surface = dpr == std::round(dpr) && !forms_.DrawnDialog ? new DesktopSurface(this) : nullptr;
     if (!surface || !capture_->CaptureAsBackground(*forms_.AnnoyForm, *surface)) {
         delete surface;
         desktopImage_ = capture_->Capture(*forms_.AnnoyForm);
