@@ -1,0 +1,213 @@
+"""The joke in a Wayland session, as a recipient meets it: the desktop
+photographed through the portal, the dialog drawn on the frozen picture, the
+same live controls; and the message where the desktop gives no picture.
+
+Under sway (headless, screenshot portal) with Qt on Wayland itself and through
+Xwayland; under weston, whose portal cannot take screenshots.
+"""
+import json
+import os
+import subprocess
+import time
+import unittest
+
+from harness import Session, main
+from wayland_session import Sway, Weston, missing
+
+W, H = 1920, 1080
+DW, DH = 453, 188
+L, T = (W - DW) // 2, (H - DH) // 2
+BUTTON = (75, 25)
+PARK = (W - 1, H - 1)       # the pointer waits in a corner; screenshots leave that corner out
+CURSOR = (W - 64, H - 64, 64, 64)
+PROFILE = ("[Application]\nTitle=Prank Test\nLine1=Are you &sure?\n" + "".join("Line%d=\n" % n for n in range(2, 8)) +
+           "[Buttons]\nExit=Quit\nFirst=Yes!\nSecond=Unsure\nThird=Duh!\n[Exit]\nRun=%s\n")
+CLOCK = "#!/bin/sh\nwhile :; do printf '\\r%s' \"$(date +%T.%N)\"; sleep 0.05; done\n"
+
+REASON = missing()
+if REASON:
+    print("Wayland tests skipped: " + REASON)
+
+
+def uniform(img, x, y, w, h):
+    region = img.region(x, y, w, h)
+    return region == region[:3] * (w * h)
+
+
+def button_at(img, x, y):
+    return not uniform(img, x, y, *BUTTON)
+
+
+def changed_box(a, b):
+    """Bounding box (x, y, w, h) of the pixels that differ, or None."""
+    rows = [y for y in range(a.height) if a.region(0, y, a.width, 1) != b.region(0, y, b.width, 1)]
+    if not rows:
+        return None
+    cols = [x for x in range(a.width)
+            if a.region(x, rows[0], 1, rows[-1] - rows[0] + 1) != b.region(x, rows[0], 1, rows[-1] - rows[0] + 1)]
+    return cols[0], rows[0], cols[-1] - cols[0] + 1, rows[-1] - rows[0] + 1
+
+
+def windows(node):
+    """The application windows in a sway tree."""
+    if node.get("pid"):
+        yield node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        yield from windows(child)
+
+
+def find_window(tree, name):
+    return next(w for w in windows(tree) if w.get("name") == name)
+
+
+def differing(a, b, holes):
+    """Pixels where the pictures differ outside the rectangles in holes."""
+    def inside(x, y):
+        return any(hx <= x < hx + hw and hy <= y < hy + hh for hx, hy, hw, hh in holes)
+    out = []
+    for y in range(a.height):
+        if a.region(0, y, a.width, 1) == b.region(0, y, b.width, 1):
+            continue
+        out += [(x, y) for x in range(a.width) if a.pixel(x, y) != b.pixel(x, y) and not inside(x, y)]
+    return out
+
+
+@unittest.skipIf(REASON, REASON or "")
+class SwayJoke:
+    platform = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Sway(W, H)
+        print("%s: the screenshot backend answered its first request in %.1f s" %
+              (cls.platform, cls.desktop.warm_up_seconds))
+        d = cls.desktop
+        clock = os.path.join(d.home, "clock.sh")
+        with open(clock, "w") as f:
+            f.write(CLOCK)
+        os.chmod(clock, 0o755)
+        # A live clock in a terminal: the desktop goes on changing under the joke.
+        d.spawn(["weston-terminal", "--shell=" + clock], log="terminal.log")
+        d.move(*PARK)
+        first = d.screenshot()
+        cls.clock = Session.wait_for(lambda: changed_box(first, d.screenshot()), 20, "the clock does not run")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def start(self, *args, run=""):
+        d = self.desktop
+        profile_dir = os.path.join(d.home, ".config", "jostl")
+        os.makedirs(profile_dir, exist_ok=True)
+        with open(os.path.join(profile_dir, "JOSTL.ini"), "w") as f:
+            f.write(PROFILE % run)
+        for path in (d.home, os.path.join(d.home, ".config"), profile_dir, os.path.join(profile_dir, "JOSTL.ini")):
+            if os.getuid() == 0:
+                os.chown(path, 65534, 65534)
+        env = dict(d.env, QT_QPA_PLATFORM=self.platform)
+        if self.platform == "wayland":
+            env.pop("DISPLAY", None)
+        app = d.spawn([os.environ["JOSTL_BINARY"], *args], env=env, log="app.log")
+        self.addCleanup(lambda: app.poll() is None and (app.kill(), app.wait()))
+        return app
+
+    def start_joke(self, run=""):
+        app = self.start(run=run)
+        d = self.desktop
+        # Ready when the Quit button stands at its home place on the drawn dialog.
+        Session.wait_for(lambda: app.poll() is not None or button_at(d.screenshot(), L + DW - 85, T + 148), 30,
+                         "the joke screen did not appear")
+        self.assertIsNone(app.poll(), "the program ended: " + d.logs()[-2000:])
+        return app
+
+    def wait_exit(self, app, timeout=15):
+        try:
+            return app.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end")
+
+    def test_the_desktop_freezes_with_the_drawn_dialog_on_it(self):
+        d = self.desktop
+        before = d.screenshot()
+        app = self.start_joke()
+        frozen = d.screenshot()
+        time.sleep(1.5)
+        later = d.screenshot()
+        self.assertEqual(differing(frozen, later, [CURSOR]), [], "the frozen screen changed: the clock still runs")
+        # Outside the dialog and the running clock, the picture is the desktop.
+        holes = [(L, T, DW, DH), CURSOR, self.clock]
+        diff = differing(frozen, before, holes)
+        self.assertEqual(diff[:5], [], "%d pixels differ from the desktop outside the dialog" % len(diff))
+        # The drawn dialog: a caption bar across the top, the client area below in one colour.
+        self.assertNotEqual(frozen.pixel(L + DW // 2, T + 10), frozen.pixel(L + DW // 2, T + 140))
+        self.assertTrue(uniform(frozen, L + 10, T + 122, DW - 20, 20), "the client area is not plain")
+        self.assertIsNone(app.poll())
+
+    def test_a_joke_button_jumps_to_its_table_place(self):
+        d = self.desktop
+        self.start_joke()
+        home, first = (L + 10, T + 148), (L + 10, T + 98)   # ButtonA at home and at entry 1 of its table
+        d.move(home[0] + 30, home[1] + 10)
+        d.move(home[0] + 37, home[1] + 12)
+        Session.wait_for(lambda: button_at(d.screenshot(), *first), 10, "ButtonA did not jump to its first place")
+        d.move(*PARK)
+        self.assertTrue(uniform(d.screenshot(), *home, *BUTTON), "ButtonA is still at home")
+
+    def test_enter_quits_and_starts_the_command(self):
+        d = self.desktop
+        mark = os.path.join(d.home, "ran-" + self.platform)
+        app = self.start_joke(run="touch " + mark)
+        d.key("Return")
+        self.assertEqual(self.wait_exit(app), 0)
+        Session.wait_for(lambda: os.path.exists(mark), 10, "the command did not run")
+
+    def test_the_editor_is_an_ordinary_window(self):
+        d = self.desktop
+        app = self.start("/c")
+        Session.wait_for(lambda: '"name": "Prank Test"' in d.swaymsg("-t", "get_tree"), 20, "no editor window")
+        editor = find_window(json.loads(d.swaymsg("-t", "get_tree")), "Prank Test")
+        self.assertEqual(editor["fullscreen_mode"], 0, "the editor covers the screen")
+        self.assertEqual(sum(1 for _ in windows(json.loads(d.swaymsg("-t", "get_tree")))), 2,
+                         "a window besides the terminal and the editor")
+        d.swaymsg('[title="^Prank Test$"] kill')
+        self.assertEqual(self.wait_exit(app), 0)
+
+
+class NativeWayland(SwayJoke, unittest.TestCase):
+    platform = "wayland"
+
+
+class ThroughXwayland(SwayJoke, unittest.TestCase):
+    platform = "xcb"
+
+
+@unittest.skipIf(REASON, REASON or "")
+class WestonWithoutScreenshots(unittest.TestCase):
+    def test_the_message_says_so_and_the_program_ends_with_1(self):
+        d = Weston(1024, 768)
+        self.addCleanup(d.close)
+        profile_dir = os.path.join(d.home, ".config", "jostl")
+        os.makedirs(profile_dir)
+        with open(os.path.join(profile_dir, "JOSTL.ini"), "w") as f:
+            f.write(PROFILE % "")
+        if os.getuid() == 0:
+            for path in (os.path.join(d.home, ".config"), profile_dir):
+                os.chown(path, 65534, 65534)
+        time.sleep(1)
+        before = d.screenshot()
+        app = d.spawn([os.environ["JOSTL_BINARY"]], env=dict(d.env, QT_QPA_PLATFORM="wayland"), log="app.log")
+        self.addCleanup(lambda: app.poll() is None and (app.kill(), app.wait()))
+        box = Session.wait_for(lambda: changed_box(before, d.screenshot()), 20, "no message appeared")
+        self.assertIsNone(app.poll(), "the program ended without a message")
+        # A message box, not a frozen or blank screen.
+        self.assertLess(box[2] * box[3], 1024 * 768 // 4, "something covers the screen: %r" % (box,))
+        d.key("Return")
+        try:
+            self.assertEqual(app.wait(10), 1)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the message did not close: " + d.logs()[-2000:])
+
+
+if __name__ == "__main__":
+    main()
