@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Start-up time and memory of the joke against a minimal Qt window, on Xvfb.
+"""Start-up time and memory of the joke against a minimal Qt window, on Xvfb;
+then the joke's start in a headless Wayland session (sway), natively and
+through Xwayland, with a burst of screenshots during one start that must show
+only the desktop before and the finished joke after.
 
 Builds a release into build/bench (unless --build-dir names another), then for
 each screen size runs both programs alternately and prints medians of the time
@@ -15,11 +18,13 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from harness import start_xvfb  # noqa: E402  (the tests' way of starting a private X server)
+import wayland_session  # noqa: E402  (and of starting a Wayland desktop)
 SIZES = [(1920, 1080), (3840, 2160)]
 SAMPLE = """[Application]
 Title=Intelligence Test
@@ -111,6 +116,66 @@ def measure(joke, minimal, width, height, runs, pause):
         shutil.rmtree(tmp, ignore_errors=True)
 
 
+def measure_wayland(joke, platform, runs, pause):
+    """Medians of (ms to ready, peak RSS KiB) in a sway session, and the frames
+    of one start that were neither the desktop before nor the finished joke."""
+    desktop = wayland_session.Sway(1920, 1080, pointer=False)
+    try:
+        profile_dir = os.path.join(desktop.home, ".config", "jostl")
+        os.makedirs(profile_dir)
+        with open(os.path.join(profile_dir, "jostl_timed.ini"), "w") as f:
+            f.write(SAMPLE)
+        if os.getuid() == 0:
+            for path in (os.path.dirname(profile_dir), profile_dir, os.path.join(profile_dir, "jostl_timed.ini")):
+                os.chown(path, wayland_session.NOBODY, wayland_session.NOBODY)
+        env = dict(desktop.env, QT_QPA_PLATFORM=platform)
+        if platform == "wayland":
+            env.pop("DISPLAY", None)
+
+        def start():
+            t0 = time.monotonic_ns()
+            proc = subprocess.Popen([joke], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                    preexec_fn=wayland_session.as_user())
+            line = proc.stdout.readline().split()
+            if not line or line[0] != b"ready":
+                proc.kill()
+                proc.wait()
+                raise RuntimeError("the joke did not report ready under %s" % platform)
+            return proc, ((int(line[1]) - t0) / 1e6, int(line[2]))
+
+        results = []
+        for _ in range(runs + 1):  # the first warms the caches
+            time.sleep(pause)
+            proc, result = start()
+            results.append(result)
+            proc.kill()
+            proc.wait()
+        results = results[1:]
+
+        # One start watched: every screenshot is the desktop or the finished joke.
+        time.sleep(pause)
+        desktop_shot = desktop.screenshot().data
+        frames, stop = [], []
+
+        def burst():
+            while not stop:
+                frames.append(desktop.screenshot().data)
+        watcher = threading.Thread(target=burst)
+        watcher.start()
+        time.sleep(0.3)
+        proc, _ = start()
+        time.sleep(1.0)
+        stop.append(True)
+        watcher.join()
+        final = desktop.screenshot().data
+        proc.kill()
+        proc.wait()
+        odd = sum(1 for f in frames if f != desktop_shot and f != final)
+        return results, len(frames), odd
+    finally:
+        desktop.close()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=7)
@@ -133,6 +198,19 @@ def main():
         print("%-11s %10.1f %10.1f %6.2f %6.1f  %9.1f %9.1f %9.1f %7s  %d ticks in 3 s" %
               ("%dx%d" % (width, height), jt, mt, ratio, target, jr, mr, limit,
                "ok" if ratio <= target and jr <= limit else "OVER", idle))
+        sys.stdout.flush()
+
+    reason = wayland_session.missing_for_bench()
+    if reason:
+        print("Wayland session: skipped (%s)" % reason)
+        return
+    print("\nWayland session (sway headless, 1920x1080): start to frozen screen, the portal's photograph included")
+    print("%-22s %10s %9s  %s" % ("Qt platform", "joke ms", "joke MiB", "screenshots during one start"))
+    for platform, name in (("wayland", "Wayland (native)"), ("xcb", "Xwayland")):
+        results, frames, odd = measure_wayland(joke, platform, args.runs, args.pause)
+        print("%-22s %10.1f %9.1f  %d taken, %d neither the desktop nor the finished joke" %
+              (name, statistics.median(t for t, _ in results), statistics.median(r for _, r in results) / 1024,
+               frames, odd))
         sys.stdout.flush()
 
 

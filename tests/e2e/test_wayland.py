@@ -11,7 +11,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Session, main
+from harness import Image, Session, main
 from wayland_session import Sway, Weston, missing
 
 W, H = 1920, 1080
@@ -198,7 +198,10 @@ class WestonWithoutScreenshots(unittest.TestCase):
         before = d.screenshot()
         app = d.spawn([os.environ["JOSTL_BINARY"]], env=dict(d.env, QT_QPA_PLATFORM="wayland"), log="app.log")
         self.addCleanup(lambda: app.poll() is None and (app.kill(), app.wait()))
-        box = Session.wait_for(lambda: changed_box(before, d.screenshot()), 20, "no message appeared")
+        # Below weston's panel, whose clock may turn meanwhile.
+        below_panel = lambda img: Image(img.width, img.height - 40, img.region(0, 40, img.width, img.height - 40))
+        box = Session.wait_for(lambda: changed_box(below_panel(before), below_panel(d.screenshot())), 20,
+                               "no message appeared")
         self.assertIsNone(app.poll(), "the program ended without a message")
         # A message box, not a frozen or blank screen.
         self.assertLess(box[2] * box[3], 1024 * 768 // 4, "something covers the screen: %r" % (box,))

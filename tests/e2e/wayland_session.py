@@ -38,6 +38,17 @@ def missing():
     return None
 
 
+def missing_for_bench():
+    """missing(), less the pointer: the benchmark moves nothing."""
+    saved = os.environ.get("JOSTL_VIRTUAL_POINTER")
+    os.environ["JOSTL_VIRTUAL_POINTER"] = saved or "-"
+    try:
+        return missing()
+    finally:
+        if saved is None:
+            del os.environ["JOSTL_VIRTUAL_POINTER"]
+
+
 def as_user():
     """preexec_fn that drops root to nobody; None when not root."""
     if os.getuid() != 0:
@@ -126,7 +137,7 @@ exec sh -c 'echo "$DISPLAY" > {display_file}'
 
 
 class Sway(Desktop):
-    def __init__(self, width=1920, height=1080):
+    def __init__(self, width=1920, height=1080, pointer=True):
         super().__init__()
         self.width, self.height = width, height
         self.display_file = os.path.join(self.runtime, "x-display")
@@ -150,11 +161,13 @@ class Sway(Desktop):
             self.env["DISPLAY"] = Session.wait_for(lambda: self._read(self.display_file), 10, "no Xwayland display")
             # A resident keyboard and pointer: a headless seat has no devices.
             self.keyboard = self.spawn(["wtype", "-s", "100000000"], log="wtype.log")
-            self.pointer = self.spawn([os.environ["JOSTL_VIRTUAL_POINTER"], str(width), str(height)],
-                                      log="pointer.log", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            if self.pointer.stdout.readline().strip() != b"ready":
-                raise RuntimeError("the virtual pointer did not start")
-            Session.wait_for(lambda: self.seat_has("keyboard") and self.seat_has("pointer"), 10, "no input devices")
+            Session.wait_for(lambda: self.seat_has("keyboard"), 10, "no virtual keyboard")
+            if pointer:
+                self.pointer = self.spawn([os.environ["JOSTL_VIRTUAL_POINTER"], str(width), str(height)],
+                                          log="pointer.log", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+                if self.pointer.stdout.readline().strip() != b"ready":
+                    raise RuntimeError("the virtual pointer did not start")
+                Session.wait_for(lambda: self.seat_has("pointer"), 10, "no virtual pointer")
         except Exception:
             print(self.logs())
             self.close()

@@ -1,0 +1,83 @@
+#include "DialogFrame.h"
+
+#include <gtest/gtest.h>
+
+#include "DesktopSession.h"
+
+using namespace jostl;
+
+namespace jostl {
+bool operator==(const Bounds& a, const Bounds& b) {
+    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+}
+void PrintTo(const Bounds& b, std::ostream* os) { *os << "{" << b.left << ", " << b.top << ", " << b.width << ", " << b.height << "}"; }
+}  // namespace jostl
+
+TEST(ChooseScreenAccess, TheSessionDecidesNotQtsPlatform) {
+    struct Case { const char* platform; const char* sessionType; const char* waylandDisplay; ScreenAccess access; };
+    const Case cases[] = {
+        {"wayland", "wayland", "wayland-0", ScreenAccess::Portal},
+        {"wayland", "", "", ScreenAccess::Portal},               // Qt on Wayland can read nothing else
+        {"wayland-egl", "", "wayland-0", ScreenAccess::Portal},
+        {"xcb", "wayland", "wayland-0", ScreenAccess::Portal},   // Xwayland: the root window holds no pixels
+        {"xcb", "", "wayland-1", ScreenAccess::Portal},          // no session manager, a compositor all the same
+        {"xcb", "x11", "", ScreenAccess::Display},
+        {"xcb", "x11", "wayland-1", ScreenAccess::Display},      // a nested compositor inside an X11 session
+        {"xcb", "", "", ScreenAccess::Display},
+        {"xcb", "tty", "", ScreenAccess::Display},
+        {"offscreen", "wayland", "wayland-0", ScreenAccess::Display},  // no real screen: Qt's own grab
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseScreenAccess(c.platform, c.sessionType, c.waylandDisplay), c.access)
+            << c.platform << " / " << c.sessionType << " / " << c.waylandDisplay;
+}
+
+TEST(DrawDialogFrame, TheDesignedDialogsParts) {
+    const DrawnFrame f = DrawDialogFrame({733, 446, 453, 188});
+    EXPECT_EQ(f.outer, (Bounds{733, 446, 453, 188}));
+    EXPECT_EQ(f.inner, (Bounds{735, 448, 449, 184}));
+    EXPECT_EQ(f.caption, (Bounds{737, 450, 445, 18}));
+    EXPECT_EQ(f.title, (Bounds{741, 450, 441, 18}));
+    // The client area starts under the caption bar, above the first line (30 below the top).
+    EXPECT_EQ(f.client, (Bounds{737, 469, 445, 161}));
+    EXPECT_LT(f.client.top, 446 + 30);
+    // The buttons (148 below the top, 25 high) stand inside it.
+    EXPECT_LE(446 + 148 + 25, f.client.top + f.client.height);
+}
+
+TEST(DrawDialogFrame, TinyBoundsGiveNoNegativeSizes) {
+    for (const Bounds outer : {Bounds{0, 0, 0, 0}, Bounds{5, 5, 3, 3}, Bounds{0, 0, 10, 20}, Bounds{0, 0, -4, -9}}) {
+        const DrawnFrame f = DrawDialogFrame(outer);
+        for (const Bounds& part : {f.inner, f.caption, f.title, f.client}) {
+            EXPECT_GE(part.width, 0);
+            EXPECT_GE(part.height, 0);
+        }
+    }
+}
+
+TEST(CentredDialog, HalvesOfTheRemainingSpace) {
+    struct Case { Bounds screen; Bounds dialog; };
+    const Case cases[] = {
+        {{0, 0, 1920, 1080}, {733, 446, 453, 188}},
+        {{0, 0, 1024, 768}, {285, 290, 453, 188}},
+        {{1920, 0, 1280, 1024}, {1920 + 413, 418, 453, 188}},  // a primary screen right of another
+        {{0, 0, 400, 100}, {-26, -44, 453, 188}},               // smaller than the dialog
+    };
+    for (const Case& c : cases) EXPECT_EQ(CentredDialog(c.screen), c.dialog);
+}
+
+TEST(ScreenInPicture, OneScreenCutFromTheWholeDesktop) {
+    struct Case { const char* name; Bounds screen; Bounds desktop; Size picture; Bounds part; };
+    const Case cases[] = {
+        {"one screen", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {1920, 1080}, {0, 0, 1920, 1080}},
+        {"scale 2", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {3840, 2160}, {0, 0, 3840, 2160}},
+        {"right of two", {1920, 0, 1280, 1024}, {0, 0, 3200, 1080}, {3200, 1080}, {1920, 0, 1280, 1024}},
+        {"left of two, desktop starting left of zero", {0, 0, 1920, 1080}, {-1280, 0, 3200, 1080}, {3200, 1080},
+         {1280, 0, 1920, 1080}},
+        {"scale 1.5 edges, not sizes", {0, 0, 1001, 700}, {0, 0, 2002, 700}, {3003, 1050}, {0, 0, 1502, 1050}},
+        {"screen outside the picture", {5000, 0, 100, 100}, {0, 0, 1920, 1080}, {1920, 1080}, {0, 0, 0, 0}},
+        {"empty picture", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {0, 0}, {0, 0, 0, 0}},
+        {"empty desktop", {0, 0, 1920, 1080}, {0, 0, 0, 0}, {1920, 1080}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScreenInPicture(c.screen, c.desktop, c.picture), c.part) << c.name;
+}
