@@ -116,9 +116,10 @@ def measure(joke, minimal, width, height, runs, pause):
         shutil.rmtree(tmp, ignore_errors=True)
 
 
-def measure_wayland(joke, platform, runs, pause):
-    """Medians of (ms to ready, peak RSS KiB) in a sway session, and the frames
-    of one start that were neither the desktop before nor the finished joke."""
+def measure_wayland(joke, minimal, platform, runs, pause):
+    """(ms to ready, peak RSS KiB) of each run of the joke and of the minimal
+    window in a sway session, and the frames of one start of the joke that
+    were neither the desktop before nor the finished joke."""
     desktop = wayland_session.Sway(1920, 1080, pointer=False)
     try:
         profile_dir = os.path.join(desktop.home, ".config", "jostl")
@@ -132,9 +133,9 @@ def measure_wayland(joke, platform, runs, pause):
         if platform == "wayland":
             env.pop("DISPLAY", None)
 
-        def start():
+        def start(exe=joke):
             t0 = time.monotonic_ns()
-            proc = subprocess.Popen([joke], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            proc = subprocess.Popen([exe], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                     preexec_fn=wayland_session.as_user())
             line = proc.stdout.readline().split()
             if not line or line[0] != b"ready":
@@ -143,14 +144,14 @@ def measure_wayland(joke, platform, runs, pause):
                 raise RuntimeError("the joke did not report ready under %s" % platform)
             return proc, ((int(line[1]) - t0) / 1e6, int(line[2]))
 
-        results = []
+        results = {joke: [], minimal: []}
         for _ in range(runs + 1):  # the first warms the caches
-            time.sleep(pause)
-            proc, result = start()
-            results.append(result)
-            proc.kill()
-            proc.wait()
-        results = results[1:]
+            for exe in (joke, minimal):
+                time.sleep(pause)
+                proc, result = start(exe)
+                results[exe].append(result)
+                proc.kill()
+                proc.wait()
 
         # One start watched: every screenshot is the desktop or the finished joke.
         time.sleep(pause)
@@ -171,7 +172,7 @@ def measure_wayland(joke, platform, runs, pause):
         proc.kill()
         proc.wait()
         odd = sum(1 for f in frames if f != desktop_shot and f != final)
-        return results, len(frames), odd
+        return results[joke][1:], results[minimal][1:], len(frames), odd
     finally:
         desktop.close()
 
@@ -205,12 +206,13 @@ def main():
         print("Wayland session: skipped (%s)" % reason)
         return
     print("\nWayland session (sway headless, 1920x1080): start to frozen screen, the portal's photograph included")
-    print("%-22s %10s %9s  %s" % ("Qt platform", "joke ms", "joke MiB", "screenshots during one start"))
+    print("%-18s %9s %10s %9s %8s  %s" % ("Qt platform", "joke ms", "window ms", "joke MiB", "win MiB",
+                                         "screenshots during one start"))
     for platform, name in (("wayland", "Wayland (native)"), ("xcb", "Xwayland")):
-        results, frames, odd = measure_wayland(joke, platform, args.runs, args.pause)
-        print("%-22s %10.1f %9.1f  %d taken, %d neither the desktop nor the finished joke" %
-              (name, statistics.median(t for t, _ in results), statistics.median(r for _, r in results) / 1024,
-               frames, odd))
+        j, m, frames, odd = measure_wayland(joke, minimal, platform, args.runs, args.pause)
+        print("%-18s %9.1f %10.1f %9.1f %8.1f  %d taken, %d neither the desktop nor the finished joke" %
+              (name, statistics.median(t for t, _ in j), statistics.median(t for t, _ in m),
+               statistics.median(r for _, r in j) / 1024, statistics.median(r for _, r in m) / 1024, frames, odd))
         sys.stdout.flush()
 
 

@@ -96,7 +96,7 @@ class SwayJoke:
     def tearDownClass(cls):
         cls.desktop.close()
 
-    def start(self, *args, run=""):
+    def start(self, *args, run="", env=None):
         d = self.desktop
         profile_dir = os.path.join(d.home, ".config", "jostl")
         os.makedirs(profile_dir, exist_ok=True)
@@ -105,7 +105,7 @@ class SwayJoke:
         for path in (d.home, os.path.join(d.home, ".config"), profile_dir, os.path.join(profile_dir, "JOSTL.ini")):
             if os.getuid() == 0:
                 os.chown(path, 65534, 65534)
-        env = dict(d.env, QT_QPA_PLATFORM=self.platform)
+        env = dict(d.env, QT_QPA_PLATFORM=self.platform, **(env or {}))
         if self.platform == "wayland":
             env.pop("DISPLAY", None)
         app = d.spawn([os.environ["JOSTL_BINARY"], *args], env=env, log="app.log")
@@ -172,6 +172,15 @@ class SwayJoke:
                          "a window besides the terminal and the editor")
         d.swaymsg('[title="^Prank Test$"] kill')
         self.assertEqual(self.wait_exit(app), 0)
+
+    def test_without_a_session_bus_a_message_and_exit_code_1(self):
+        d = self.desktop
+        app = self.start(env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(d.home, "no-bus")})
+        box = Session.wait_for(lambda: next((w for w in windows(json.loads(d.swaymsg("-t", "get_tree")))
+                                            if w["pid"] == app.pid), None), 20, "no message appeared")
+        self.assertEqual(box["fullscreen_mode"], 0)
+        d.key("Return")
+        self.assertEqual(self.wait_exit(app), 1)
 
 
 class NativeWayland(SwayJoke, unittest.TestCase):
