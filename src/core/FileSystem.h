@@ -13,7 +13,13 @@
 
 namespace jostl::files {
 
-// One directory entry, as profile lookup sees it.
+// Entries owned by the owner of this file (the program's executable) are
+// trusted like the user's own. Called once at start-up, before any lookup.
+void TrustOwnerOf(const std::string& path);
+
+// One directory entry, as profile lookup sees it. An entry is untrusted when it
+// lies in a directory that others may write to and belongs to someone other
+// than the user, the executable's owner or the system administrator.
 struct EntryInfo {
     bool exists = false;       // the name is present (a dangling link counts)
     bool regularFile = false;  // it is, or a link leads to, a regular file
@@ -34,11 +40,16 @@ std::optional<std::string> ReadWholeFile(const std::string& path);
 // nothing: leave the file alone.
 using ContentChange = std::function<std::optional<std::string>(const std::string& current)>;
 
-// Reads the file, applies `change` and stores the result in one step. A link is
-// followed and stays a link. A missing file is created (and its directory, when
-// createDirectory). False on any failure, and then the file is as it was and
-// nothing is left beside it. A file that cannot be read, is not a regular file,
-// is untrusted, or that the user may not write is a failure, never overwritten.
+// Reads the file, applies `change` once and stores the result in one step: a
+// new file beside it (short name, created exclusively, mode no wider than the
+// file's), flushed to disk, renamed over it, the directory flushed. Where a
+// rename could not keep the file's owner, group or hard links, the file is
+// rewritten in place instead, and restored on any failure that can be seen.
+// A link is followed and stays a link. A missing file is created (and its
+// directory, when createDirectory). False on any failure, and then the file is
+// byte-identical and nothing is left beside it. A file that cannot be read, is
+// not a regular file, is untrusted, or that the user may not write is a
+// failure, never overwritten.
 bool UpdateFile(const std::string& path, const ContentChange& change, bool createDirectory);
 
 // The test seam: every system call that UpdateFile makes is one step.

@@ -61,6 +61,8 @@ bool ReplaceFile(const fs::path& target, std::string_view content, mode_t mode) 
 
 }  // namespace
 
+void TrustOwnerOf(const std::string&) {}
+
 EntryInfo Inspect(const std::string& path) {
     EntryInfo info;
     struct stat st {};
