@@ -21,7 +21,11 @@ bool IsValidUtf8(std::string_view s);
 // Windows-1252 (files written on Windows stay readable).
 std::string DecodeFileText(std::string_view bytes);
 
+// The character starting at s[i]; a stray byte stands for itself.
+char32_t CharAt(std::string_view s, std::size_t i);
+
 // Lower-casing for names and style words: ASCII and the Latin-1 letters.
+char32_t LowerChar(char32_t c);
 std::string LowerCase(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
