@@ -125,6 +125,17 @@ bool IsAscii(std::string_view s) {
     return true;
 }
 
+char32_t CharAt(std::string_view s, std::size_t i) {
+    char32_t cp;
+    return DecodeUtf8(s, i, &cp) == 0 ? static_cast<unsigned char>(s[i]) : cp;
+}
+
+char32_t LowerChar(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return c + 0x20;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+    return c;
+}
+
 std::string LowerCase(std::string_view s) {
     std::string out;
     out.reserve(s.size());
@@ -135,9 +146,7 @@ std::string LowerCase(std::string_view s) {
             out += s[i++];
             continue;
         }
-        if (cp >= 'A' && cp <= 'Z') cp += 0x20;
-        else if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) cp += 0x20;
-        AppendUtf8(out, cp);
+        AppendUtf8(out, LowerChar(cp));
         i += len;
     }
     return out;

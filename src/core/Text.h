@@ -28,7 +28,11 @@ std::optional<std::string> EncodeWindows1252(std::string_view text);
 
 bool IsAscii(std::string_view s);
 
+// The character starting at s[i]; a stray byte stands for itself.
+char32_t CharAt(std::string_view s, std::size_t i);
+
 // Lower-casing for names and style words: ASCII and the Latin-1 letters.
+char32_t LowerChar(char32_t c);
 std::string LowerCase(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
