@@ -126,8 +126,13 @@ public:
                                                           {desktop_.width(), desktop_.height()});
         QImage picture = desktop_.copy(part.left, part.top, part.width, part.height);
         if (picture.isNull()) return {};
+        // The backdrop paints the picture one to one in its device pixels; at a
+        // scale Qt rounds up (1.5 drawn as 2) the compositor's pixels are not those.
+        const QSize device = (QSizeF(s.size()) * screen->devicePixelRatio()).toSize();
+        if (picture.size() != device && !device.isEmpty())
+            picture = picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         QPainter painter(&picture);
-        painter.scale(qreal(part.width) / s.width(), qreal(part.height) / s.height());
+        painter.scale(qreal(picture.width()) / s.width(), qreal(picture.height()) / s.height());
         painter.translate(-s.topLeft());
         const QRect outer = dialog.frameGeometry();
         PaintDrawnDialog(painter, dialog, {outer.x(), outer.y(), outer.width(), outer.height()});
@@ -154,8 +159,11 @@ QImage PhotographThroughPortal(std::chrono::milliseconds patience) {
     if (path.isEmpty()) throw jostl::ScreenPhotographError();
     QImage picture = ReadAndDelete(path);
     if (picture.isNull()) throw jostl::ScreenPhotographError();
-    // The raster backing stores' format: painting it is a straight copy.
-    picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+    // Opaque, whatever the file said: a compositor blends a window's
+    // transparent pixels with the live desktop behind it. Then read as the
+    // raster backing stores' format (the same bytes), painting is a straight copy.
+    picture.convertTo(QImage::Format_RGB32);
+    picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(1.0);
     return picture;
 }

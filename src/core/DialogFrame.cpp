@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace jostl {
 
@@ -34,6 +35,13 @@ Bounds CentredDialog(const Bounds& screen) {
 
 Bounds ScreenInPicture(const Bounds& screen, const Bounds& desktop, Size picture) {
     if (desktop.width <= 0 || desktop.height <= 0 || picture.width <= 0 || picture.height <= 0) return {};
+    const auto proportional = [&](const Bounds& b) {
+        // Within a pixel's rounding at either scale.
+        const std::int64_t cross = std::int64_t{picture.width} * b.height - std::int64_t{picture.height} * b.width;
+        return std::abs(cross) <= std::max<std::int64_t>(picture.width, b.width);
+    };
+    if (screen.width > 0 && screen.height > 0 && !proportional(desktop) && proportional(screen))
+        return {0, 0, picture.width, picture.height};
     const double sx = double(picture.width) / desktop.width;
     const double sy = double(picture.height) / desktop.height;
     // Edges are scaled, not sizes: neighbouring screens meet without a seam.

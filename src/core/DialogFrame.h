@@ -34,10 +34,12 @@ DrawnFrame DrawDialogFrame(const Bounds& outer);
 // The designed dialog centred on a screen, as the real one is placed.
 Bounds CentredDialog(const Bounds& screen);
 
-// The rectangle of one screen in a photograph of the whole desktop: the
-// photograph may cover several screens (desktop is their union) and be taken
-// in device pixels (scaled against the screens' logical coordinates). Empty
-// when the screen lies outside the photograph.
+// The rectangle of one screen in a photograph of the desktop: the photograph
+// may cover several screens (desktop is their union) and be taken in device
+// pixels (scaled against the screens' logical coordinates). A photograph in
+// the proportions of the screen alone, where the desktop's differ, is taken
+// to show just that screen (some portals photograph one output). Empty when
+// the screen lies outside the photograph.
 Bounds ScreenInPicture(const Bounds& screen, const Bounds& desktop, Size picture);
 
 }  // namespace jostl

@@ -164,14 +164,16 @@ private slots:
         FakePortal* portal = Serve();
         QTemporaryDir dir;
         portal->file = dir.filePath("out.png");
-        QImage shot(320, 200, QImage::Format_RGB32);
+        QImage shot(320, 200, QImage::Format_ARGB32);
         shot.fill(Qt::magenta);
         shot.setPixelColor(3, 4, Qt::yellow);
+        shot.setPixelColor(5, 6, Qt::transparent);
         QVERIFY(shot.save(portal->file));
         const QImage picture = PhotographThroughPortal(5s);
         QCOMPARE(picture.size(), shot.size());
         QCOMPARE(picture.format(), QImage::Format_ARGB32_Premultiplied);
         QCOMPARE(picture.pixelColor(3, 4), QColor(Qt::yellow));
+        QCOMPARE(picture.pixelColor(5, 6).alpha(), 255);  // the live desktop must not show through
         QVERIFY(!QFile::exists(portal->file));
     }
 

@@ -75,6 +75,8 @@ TEST(ScreenInPicture, OneScreenCutFromTheWholeDesktop) {
         {"left of two, desktop starting left of zero", {0, 0, 1920, 1080}, {-1280, 0, 3200, 1080}, {3200, 1080},
          {1280, 0, 1920, 1080}},
         {"scale 1.5 edges, not sizes", {0, 0, 1001, 700}, {0, 0, 2002, 700}, {3003, 1050}, {0, 0, 1502, 1050}},
+        {"a portal that photographs one of two screens", {1920, 0, 1280, 1024}, {0, 0, 3200, 1080}, {2560, 2048},
+         {0, 0, 2560, 2048}},
         {"screen outside the picture", {5000, 0, 100, 100}, {0, 0, 1920, 1080}, {1920, 1080}, {0, 0, 0, 0}},
         {"empty picture", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {0, 0}, {0, 0, 0, 0}},
         {"empty desktop", {0, 0, 1920, 1080}, {0, 0, 0, 0}, {1920, 1080}, {0, 0, 0, 0}},
