@@ -129,7 +129,7 @@ class Desktop:
 
 SWAY_CONFIG = """\
 xwayland enable
-output HEADLESS-1 resolution {w}x{h} position 0 0 bg #2e5c8a solid_color
+output HEADLESS-1 resolution {w}x{h} position 0 0 scale {scale} bg #2e5c8a solid_color
 default_border pixel 2
 focus_follows_mouse no
 exec sh -c 'echo "$DISPLAY" > {display_file}'
@@ -137,13 +137,13 @@ exec sh -c 'echo "$DISPLAY" > {display_file}'
 
 
 class Sway(Desktop):
-    def __init__(self, width=1920, height=1080, pointer=True):
+    def __init__(self, width=1920, height=1080, pointer=True, scale=1):
         super().__init__()
         self.width, self.height = width, height
         self.display_file = os.path.join(self.runtime, "x-display")
         config = os.path.join(self.tmp, "sway.conf")
         with open(config, "w") as f:
-            f.write(SWAY_CONFIG.format(w=width, h=height, display_file=self.display_file))
+            f.write(SWAY_CONFIG.format(w=width, h=height, scale=scale, display_file=self.display_file))
         self.env.update(WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman",
                         WLR_HEADLESS_OUTPUTS="1", XDG_CURRENT_DESKTOP="sway", XDG_SESSION_TYPE="wayland")
         try:
