@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "DesktopSession.h"
 #include "DialogFrame.h"
@@ -124,7 +125,10 @@ public:
         const jostl::Bounds part = jostl::ScreenInPicture({s.x(), s.y(), s.width(), s.height()},
                                                           {d.x(), d.y(), d.width(), d.height()},
                                                           {desktop_.width(), desktop_.height()});
-        QImage picture = desktop_.copy(part.left, part.top, part.width, part.height);
+        // Handed out once: where the photograph is just this screen, it is
+        // drawn on in place rather than copied.
+        const QRect cut(part.left, part.top, part.width, part.height);
+        QImage picture = cut == desktop_.rect() ? std::exchange(desktop_, QImage()) : desktop_.copy(cut);
         if (picture.isNull()) return {};
         // The backdrop paints the picture one to one in its device pixels; at a
         // scale Qt rounds up (1.5 drawn as 2) the compositor's pixels are not those.

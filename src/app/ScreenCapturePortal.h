@@ -26,5 +26,5 @@ constexpr std::chrono::seconds kPortalPatience{60};
 QImage PhotographThroughPortal(std::chrono::milliseconds patience = kPortalPatience);
 
 // A capture that hands out the photograph taken at start, with the dialog
-// drawn on it at the dialog window's place.
+// drawn on it at the dialog window's place; once.
 std::unique_ptr<ScreenCapture> MakePictureCapture(QImage desktop);
