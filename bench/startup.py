@@ -130,6 +130,7 @@ def measure_wayland(joke, minimal, platform, runs, pause):
             for path in (os.path.dirname(profile_dir), profile_dir, os.path.join(profile_dir, "jostl_timed.ini")):
                 os.chown(path, wayland_session.NOBODY, wayland_session.NOBODY)
         env = dict(desktop.env, QT_QPA_PLATFORM=platform)
+        joke, minimal = desktop.runnable(joke), desktop.runnable(minimal)
         if platform == "wayland":
             env.pop("DISPLAY", None)
 

@@ -108,7 +108,7 @@ class SwayJoke:
         env = dict(d.env, QT_QPA_PLATFORM=self.platform, **(env or {}))
         if self.platform == "wayland":
             env.pop("DISPLAY", None)
-        app = d.spawn([os.environ["JOSTL_BINARY"], *args], env=env, log="app.log")
+        app = d.spawn([d.runnable(os.environ["JOSTL_BINARY"]), *args], env=env, log="app.log")
         self.addCleanup(lambda: app.poll() is None and (app.kill(), app.wait()))
         return app
 
@@ -205,7 +205,7 @@ class WestonWithoutScreenshots(unittest.TestCase):
                 os.chown(path, 65534, 65534)
         time.sleep(1)
         before = d.screenshot()
-        app = d.spawn([os.environ["JOSTL_BINARY"]], env=dict(d.env, QT_QPA_PLATFORM="wayland"), log="app.log")
+        app = d.spawn([d.runnable(os.environ["JOSTL_BINARY"])], env=dict(d.env, QT_QPA_PLATFORM="wayland"), log="app.log")
         self.addCleanup(lambda: app.poll() is None and (app.kill(), app.wait()))
         # Below weston's panel, whose clock may turn meanwhile.
         below_panel = lambda img: Image(img.width, img.height - 40, img.region(0, 40, img.width, img.height - 40))

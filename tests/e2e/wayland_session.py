@@ -82,6 +82,19 @@ class Desktop:
         self.env.update(HOME=self.home, XDG_RUNTIME_DIR=self.runtime, XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
                         DBUS_SESSION_BUS_ADDRESS="unix:path=%s/bus" % self.runtime)
 
+    def runnable(self, path):
+        """A program the session's user can run: as root, a copy in this
+        desktop's directory (a build tree under root's home is closed to nobody)."""
+        if os.getuid() != 0:
+            return path
+        bindir = os.path.join(self.tmp, "bin")
+        os.makedirs(bindir, mode=0o755, exist_ok=True)
+        copy = os.path.join(bindir, os.path.basename(path))
+        if not os.path.exists(copy):
+            shutil.copy2(path, copy)
+            os.chmod(copy, 0o755)
+        return copy
+
     def spawn(self, args, env=None, log=None, **kw):
         out = open(os.path.join(self.tmp, log), "ab") if log else subprocess.DEVNULL
         p = subprocess.Popen(args, env=env or self.env, stdout=kw.pop("stdout", out), stderr=out,
@@ -163,7 +176,7 @@ class Sway(Desktop):
             self.keyboard = self.spawn(["wtype", "-s", "100000000"], log="wtype.log")
             Session.wait_for(lambda: self.seat_has("keyboard"), 10, "no virtual keyboard")
             if pointer:
-                self.pointer = self.spawn([os.environ["JOSTL_VIRTUAL_POINTER"], str(width), str(height)],
+                self.pointer = self.spawn([self.runnable(os.environ["JOSTL_VIRTUAL_POINTER"]), str(width), str(height)],
                                           log="pointer.log", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
                 if self.pointer.stdout.readline().strip() != b"ready":
                     raise RuntimeError("the virtual pointer did not start")
