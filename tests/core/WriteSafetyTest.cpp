@@ -248,17 +248,26 @@ protected:
     static std::string AsUser(const std::function<std::string()>& body) { return InChild(body, kUser, 65534); }
 };
 
-TEST_F(OtherUsers, AReadOnlyFileIsRefusedAndLeftAlone) {
-    const std::string file = ProfileDir() + "/Prank.ini";
-    File(file, "[Application]\nTitle=Old\n", kUser, 0444);
+TEST_F(OtherUsers, AReadOnlyFileIsRefusedAWritableOneInAReadOnlyFolderIsSaved) {
+    const std::string readOnly = ProfileDir() + "/Prank.ini";
+    File(readOnly, "[Application]\nTitle=Old\n", kUser, 0444);
+    const std::string folder = Path("locked");
+    fs::create_directories(folder);
+    Own(folder, kUser);
+    const std::string writable = folder + "/Prank.ini";
+    File(writable, "[Application]\nTitle=Old\n", kUser, 0644);
+    chmod(folder.c_str(), 0555);
     EXPECT_EQ(AsUser([&] {
-                  return Expect(WriteError([&] { WritePlan(file, SavePlan(Values("New"))); }) ==
-                                    "Unable to write to " + file,
-                                "no error");
+                  return Expect(WriteError([&] { WritePlan(readOnly, SavePlan(Values("New"))); }) ==
+                                    "Unable to write to " + readOnly,
+                                "the read-only file was not refused") +
+                         Expect(WriteError([&] { WritePlan(writable, SavePlan(Values("New"))); }).empty(),
+                                "the writable file was refused");
               }),
               "");
-    EXPECT_EQ(ReadFile(file), "[Application]\nTitle=Old\n");
+    EXPECT_EQ(ReadFile(readOnly), "[Application]\nTitle=Old\n");
     EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{"Prank.ini"});
+    EXPECT_EQ(ReadText(writable, "Application", "Title", ""), "New");
 }
 
 TEST_F(OtherUsers, OwnerGroupModeAndLinksAreKept) {
