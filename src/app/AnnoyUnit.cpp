@@ -47,7 +47,7 @@ void TAnnoyForm::FormCreate() {
 void TAnnoyForm::StandInPicture() {
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect g = s->geometry();
-        const jostl::Bounds outer = jostl::CentredDialog({g.x(), g.y(), g.width(), g.height()});
+        const jostl::Rect outer = jostl::CentredDialog({g.x(), g.y(), g.width(), g.height()});
         setGeometry(outer.left, outer.top, outer.width, outer.height);
     }
     // What the dialog's first paint would start, once the other windows exist.

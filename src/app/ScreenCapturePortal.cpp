@@ -122,7 +122,7 @@ public:
         if (!screen || desktop_.isNull()) return {};
         const QRect s = screen->geometry();
         const QRect d = screen->virtualGeometry();
-        const jostl::Bounds part = jostl::ScreenInPicture({s.x(), s.y(), s.width(), s.height()},
+        const jostl::Rect part = jostl::ScreenInPicture({s.x(), s.y(), s.width(), s.height()},
                                                           {d.x(), d.y(), d.width(), d.height()},
                                                           {desktop_.width(), desktop_.height()});
         // Handed out once: where the photograph is just this screen, it is

@@ -8,18 +8,18 @@ namespace jostl {
 
 namespace {
 
-Bounds Inset(const Bounds& b, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+Rect Inset(const Rect& b, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     return {b.left + left, b.top + top, std::max<std::int32_t>(b.width - left - right, 0),
             std::max<std::int32_t>(b.height - top - bottom, 0)};
 }
 
 }  // namespace
 
-DrawnFrame DrawDialogFrame(const Bounds& outer) {
+DrawnFrame DrawDialogFrame(const Rect& outer) {
     DrawnFrame f;
     f.outer = outer;
     f.inner = Inset(outer, kFrameEdge, kFrameEdge, kFrameEdge, kFrameEdge);
-    const Bounds face = Inset(outer, kFrameWidth, kFrameWidth, kFrameWidth, kFrameWidth);
+    const Rect face = Inset(outer, kFrameWidth, kFrameWidth, kFrameWidth, kFrameWidth);
     f.caption = {face.left, face.top, face.width, std::min(kCaptionHeight, face.height)};
     f.title = Inset(f.caption, std::min(kTitleIndent, f.caption.width), 0, 0, 0);
     const std::int32_t below = std::min(kCaptionHeight + kCaptionGap, face.height);
@@ -27,15 +27,15 @@ DrawnFrame DrawDialogFrame(const Bounds& outer) {
     return f;
 }
 
-Bounds CentredDialog(const Bounds& screen) {
+Rect CentredDialog(const Rect& screen) {
     // Halves taken of the difference, as a window centred on the screen is.
     return {screen.left + (screen.width - kDialogOuter.width) / 2, screen.top + (screen.height - kDialogOuter.height) / 2,
             kDialogOuter.width, kDialogOuter.height};
 }
 
-Bounds ScreenInPicture(const Bounds& screen, const Bounds& desktop, Size picture) {
+Rect ScreenInPicture(const Rect& screen, const Rect& desktop, Size picture) {
     if (desktop.width <= 0 || desktop.height <= 0 || picture.width <= 0 || picture.height <= 0) return {};
-    const auto proportional = [&](const Bounds& b) {
+    const auto proportional = [&](const Rect& b) {
         // Within a pixel's rounding at either scale.
         const std::int64_t cross = std::int64_t{picture.width} * b.height - std::int64_t{picture.height} * b.width;
         return std::abs(cross) <= std::max<std::int64_t>(picture.width, b.width);

@@ -4,7 +4,7 @@
 // the front end's.
 #include <cstdint>
 
-#include "JumpTables.h"
+#include "Geometry.h"
 
 namespace jostl {
 
@@ -21,18 +21,18 @@ constexpr std::int32_t kCaptionGap = 1;
 constexpr std::int32_t kTitleIndent = 4;
 
 struct DrawnFrame {
-    Bounds outer;    // the whole window, frame included
-    Bounds inner;    // inside the raised edge: frame face
-    Bounds caption;  // the caption bar
-    Bounds title;    // where the title's text goes, clipped to it
-    Bounds client;   // the client area, in the window colour
+    Rect outer;    // the whole window, frame included
+    Rect inner;    // inside the raised edge: frame face
+    Rect caption;  // the caption bar
+    Rect title;    // where the title's text goes, clipped to it
+    Rect client;   // the client area, in the window colour
 };
 
 // The parts of a dialog drawn at outer. Parts never have a negative size.
-DrawnFrame DrawDialogFrame(const Bounds& outer);
+DrawnFrame DrawDialogFrame(const Rect& outer);
 
 // The designed dialog centred on a screen, as the real one is placed.
-Bounds CentredDialog(const Bounds& screen);
+Rect CentredDialog(const Rect& screen);
 
 // The rectangle of one screen in a photograph of the desktop: the photograph
 // may cover several screens (desktop is their union) and be taken in device
@@ -40,6 +40,6 @@ Bounds CentredDialog(const Bounds& screen);
 // the proportions of the screen alone, where the desktop's differ, is taken
 // to show just that screen (some portals photograph one output). Empty when
 // the screen lies outside the photograph.
-Bounds ScreenInPicture(const Bounds& screen, const Bounds& desktop, Size picture);
+Rect ScreenInPicture(const Rect& screen, const Rect& desktop, Size picture);
 
 }  // namespace jostl

@@ -132,8 +132,8 @@ private slots:
         QVERIFY(!run.annoy->isVisible());
         QVERIFY(!run.config->isVisible());
         QVERIFY(run.backdrop->isFullScreen());
-        const Bounds expected = CentredDialog({screen.x(), screen.y(), screen.width(), screen.height()});
-        const Bounds& d = run.backdrop->DialogBounds();
+        const Rect expected = CentredDialog({screen.x(), screen.y(), screen.width(), screen.height()});
+        const Rect& d = run.backdrop->DialogBounds();
         QCOMPARE(QRect(d.left, d.top, d.width, d.height), QRect(expected.left, expected.top, 453, 188));
         // The controls stand where the same arithmetic puts them on X11.
         QCOMPARE(run.backdrop->findChild<QPushButton*>("ButtonA")->pos(), QPoint(d.left + 10, d.top + 148));

@@ -7,10 +7,7 @@
 using namespace jostl;
 
 namespace jostl {
-bool operator==(const Bounds& a, const Bounds& b) {
-    return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
-}
-void PrintTo(const Bounds& b, std::ostream* os) { *os << "{" << b.left << ", " << b.top << ", " << b.width << ", " << b.height << "}"; }
+void PrintTo(const Rect& b, std::ostream* os) { *os << "{" << b.left << ", " << b.top << ", " << b.width << ", " << b.height << "}"; }
 }  // namespace jostl
 
 TEST(ChooseScreenAccess, TheSessionDecidesNotQtsPlatform) {
@@ -34,21 +31,21 @@ TEST(ChooseScreenAccess, TheSessionDecidesNotQtsPlatform) {
 
 TEST(DrawDialogFrame, TheDesignedDialogsParts) {
     const DrawnFrame f = DrawDialogFrame({733, 446, 453, 188});
-    EXPECT_EQ(f.outer, (Bounds{733, 446, 453, 188}));
-    EXPECT_EQ(f.inner, (Bounds{735, 448, 449, 184}));
-    EXPECT_EQ(f.caption, (Bounds{737, 450, 445, 18}));
-    EXPECT_EQ(f.title, (Bounds{741, 450, 441, 18}));
+    EXPECT_EQ(f.outer, (Rect{733, 446, 453, 188}));
+    EXPECT_EQ(f.inner, (Rect{735, 448, 449, 184}));
+    EXPECT_EQ(f.caption, (Rect{737, 450, 445, 18}));
+    EXPECT_EQ(f.title, (Rect{741, 450, 441, 18}));
     // The client area starts under the caption bar, above the first line (30 below the top).
-    EXPECT_EQ(f.client, (Bounds{737, 469, 445, 161}));
+    EXPECT_EQ(f.client, (Rect{737, 469, 445, 161}));
     EXPECT_LT(f.client.top, 446 + 30);
     // The buttons (148 below the top, 25 high) stand inside it.
     EXPECT_LE(446 + 148 + 25, f.client.top + f.client.height);
 }
 
 TEST(DrawDialogFrame, TinyBoundsGiveNoNegativeSizes) {
-    for (const Bounds outer : {Bounds{0, 0, 0, 0}, Bounds{5, 5, 3, 3}, Bounds{0, 0, 10, 20}, Bounds{0, 0, -4, -9}}) {
+    for (const Rect outer : {Rect{0, 0, 0, 0}, Rect{5, 5, 3, 3}, Rect{0, 0, 10, 20}, Rect{0, 0, -4, -9}}) {
         const DrawnFrame f = DrawDialogFrame(outer);
-        for (const Bounds& part : {f.inner, f.caption, f.title, f.client}) {
+        for (const Rect& part : {f.inner, f.caption, f.title, f.client}) {
             EXPECT_GE(part.width, 0);
             EXPECT_GE(part.height, 0);
         }
@@ -56,7 +53,7 @@ TEST(DrawDialogFrame, TinyBoundsGiveNoNegativeSizes) {
 }
 
 TEST(CentredDialog, HalvesOfTheRemainingSpace) {
-    struct Case { Bounds screen; Bounds dialog; };
+    struct Case { Rect screen; Rect dialog; };
     const Case cases[] = {
         {{0, 0, 1920, 1080}, {733, 446, 453, 188}},
         {{0, 0, 1024, 768}, {285, 290, 453, 188}},
@@ -67,7 +64,7 @@ TEST(CentredDialog, HalvesOfTheRemainingSpace) {
 }
 
 TEST(ScreenInPicture, OneScreenCutFromTheWholeDesktop) {
-    struct Case { const char* name; Bounds screen; Bounds desktop; Size picture; Bounds part; };
+    struct Case { const char* name; Rect screen; Rect desktop; Size picture; Rect part; };
     const Case cases[] = {
         {"one screen", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {1920, 1080}, {0, 0, 1920, 1080}},
         {"scale 2", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {3840, 2160}, {0, 0, 3840, 2160}},
