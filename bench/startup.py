@@ -173,7 +173,13 @@ def measure_wayland(joke, minimal, platform, runs, pause):
         proc.kill()
         proc.wait()
         odd = sum(1 for f in frames if f != desktop_shot and f != final)
-        return results[joke][1:], results[minimal][1:], len(frames), odd
+        # The backend's own part: one photograph asked of it directly.
+        backend = []
+        for _ in range(runs):
+            time.sleep(pause)
+            desktop.warm_up()
+            backend.append(desktop.warm_up_seconds * 1000)
+        return results[joke][1:], results[minimal][1:], len(frames), odd, statistics.median(backend)
     finally:
         desktop.close()
 
@@ -210,10 +216,12 @@ def main():
     print("%-18s %9s %10s %9s %8s  %s" % ("Qt platform", "joke ms", "window ms", "joke MiB", "win MiB",
                                          "screenshots during one start"))
     for platform, name in (("wayland", "Wayland (native)"), ("xcb", "Xwayland")):
-        j, m, frames, odd = measure_wayland(joke, minimal, platform, args.runs, args.pause)
+        j, m, frames, odd, backend = measure_wayland(joke, minimal, platform, args.runs, args.pause)
         print("%-18s %9.1f %10.1f %9.1f %8.1f  %d taken, %d neither the desktop nor the finished joke" %
               (name, statistics.median(t for t, _ in j), statistics.median(t for t, _ in m),
                statistics.median(r for _, r in j) / 1024, statistics.median(r for _, r in m) / 1024, frames, odd))
+        print("%-18s %9.1f  (one photograph asked of the backend directly, gdbus's own start included)" %
+              ("  of it, portal", backend))
         sys.stdout.flush()
 
 
