@@ -8,6 +8,7 @@ on its X11 back end inside a private Xvfb: a desktop whose portal cannot take
 screenshots. sway refuses to run as root: as root everything, the program
 included, runs as the unprivileged user nobody.
 """
+import itertools
 import os
 import shutil
 import subprocess
@@ -153,6 +154,7 @@ class Sway(Desktop):
     def __init__(self, width=1920, height=1080, pointer=True, scale=1):
         super().__init__()
         self.width, self.height = width, height
+        self._requests = itertools.count()
         self.display_file = os.path.join(self.runtime, "x-display")
         config = os.path.join(self.tmp, "sway.conf")
         with open(config, "w") as f:
@@ -200,7 +202,9 @@ class Sway(Desktop):
         started = time.monotonic()
         out = self.run(["gdbus", "call", "--session", "--timeout", "90", "-d", "org.freedesktop.impl.portal.desktop.wlr",
                         "-o", "/org/freedesktop/portal/desktop", "-m", "org.freedesktop.impl.portal.Screenshot.Screenshot",
-                        "/org/freedesktop/portal/desktop/request/1_0/warmup", "", "", "{'interactive': <false>}"],
+                        # A new request path each time: the backend keeps the old ones.
+                        "/org/freedesktop/portal/desktop/request/1_0/warmup%d" % next(self._requests), "", "",
+                        "{'interactive': <false>}"],
                        timeout=100)
         if out.returncode != 0:
             raise RuntimeError("the screenshot backend did not answer: %s" % out.stderr.decode(errors="replace"))
