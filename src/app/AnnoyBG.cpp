@@ -14,6 +14,7 @@
 #include "AnnoyUnit.h"
 #include "Application.h"
 #include "ConfigUnit.h"
+#include "DesignedFonts.h"
 #include "DesktopSurface.h"
 #include "DialogLayout.h"
 #include "LineLabel.h"
@@ -138,7 +139,7 @@ void TBackgroundForm::SetUpLines() {
     // Per attribute, as the lines were always set up: names, then styles, then sizes.
     for (int n = 0; n < kLineCount; ++n) {
         QFont f = labels[n]->font();
-        f.setFamily(Qs(fonts[n].Name));
+        f.setFamily(InstalledFamilyOr(Qs(fonts[n].Name), font().family()));
         labels[n]->setFont(f);
     }
     for (int n = 0; n < kLineCount; ++n) {

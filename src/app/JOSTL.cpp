@@ -13,6 +13,7 @@
 #include "AnnoyUnit.h"
 #include "Application.h"
 #include "ConfigUnit.h"
+#include "DesignedFonts.h"
 #include "GetTitle.h"
 #include "Messages.h"
 #include "PlatformPaths.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("jostl"), nullptr};
     JostlApplication app(qtArgc, qtArgv);
+    LoadDesignedFonts();
 
     static jostl::JokeSettings settings;  // the one record, alive for the whole run
     JostlApplication::SetTitle(QString::fromStdString(jostl::DefaultTitle(exePath)));
