@@ -6,6 +6,7 @@
 
 #include "AnnoyBG.h"
 #include "FrameExtents.h"
+#include "WindowDecorations.h"
 
 TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {
     // A caption bar without system menu, minimise, maximise or close box.
@@ -18,6 +19,8 @@ TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(
 
 void TAnnoyForm::FormCreate() {
     setWindowTitle(QString::fromStdString(settings_.Title));
+    // Before the frame is asked for: the manager sizes the frame it will draw.
+    ShowCaptionOnly(*this, true);
     // Mapped in its final size where the window manager tells its frame in
     // advance: a resize after mapping could be photographed half done.
     const std::optional<QMargins> frame = RequestFrameExtents(*this);
