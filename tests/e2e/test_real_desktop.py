@@ -1,0 +1,128 @@
+"""The illusion on real desktops: the designed font, the frame, the editor's
+keys without a window manager, and more than one monitor."""
+import collections
+import subprocess
+import unittest
+
+from harness import Session, main
+import test_config_editor
+from test_joke_screen import BUTTON, DH, DW, button_at, uniform
+
+W, H = 1024, 768
+L, T = (W - DW) // 2, (H - DH) // 2
+LINES = (L + 8, T + 30, DW - 16, 115)  # where the seven lines stand, above the buttons
+
+# Motif hint fields: flags, functions, decorations.
+HINT_DECORATIONS = 2
+DECOR_BORDER, DECOR_RESIZE_HANDLE, DECOR_TITLE = 2, 4, 8
+
+
+def wait_joke_screen(s, left=L, top=T):
+    """Until the Quit button is painted at its home place over the picture."""
+    s.wait_for(lambda: button_at(s.screenshot(), left + DW - 85, top + 148), 20, "the joke screen did not appear")
+
+
+def text_pixels(img, rect):
+    """(x, y) of every pixel in rect that differs from the rect's most common colour."""
+    x0, y0, w, h = rect
+    counts = collections.Counter(img.pixel(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w))
+    background = counts.most_common(1)[0][0]
+    return [(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w) if img.pixel(x, y) != background]
+
+
+def bands(img, rect):
+    """The text of each line as (bytes of its bounding box, its width), top to bottom."""
+    pixels = text_pixels(img, rect)
+    rows = sorted({y for _, y in pixels})
+    groups, current = [], [rows[0]]
+    for y in rows[1:]:
+        if y == current[-1] + 1:
+            current.append(y)
+        else:
+            groups.append(current)
+            current = [y]
+    groups.append(current)
+    result = []
+    for g in groups:
+        xs = [x for x, y in pixels if g[0] <= y <= g[-1]]
+        result.append((img.region(min(xs), g[0], max(xs) - min(xs) + 1, len(g)), max(xs) - min(xs) + 1))
+    return result
+
+
+def motif_hints(s, window):
+    out = subprocess.run(["xprop", "-id", str(window), "_MOTIF_WM_HINTS"], env=s.env, capture_output=True,
+                         text=True).stdout
+    return [int(v, 16) for v in out.split("=", 1)[1].split(",")] if "=" in out else []
+
+
+class DesignedFont(unittest.TestCase):
+    def test_the_instruction_lines_fit_in_the_dialog(self):
+        with Session(W, H) as s:
+            s.start()  # no file: the instruction screen
+            s.wait_window("^Jostlemaker$")
+            wait_joke_screen(s)
+            rightmost = max(x for x, _ in text_pixels(s.screenshot(), LINES))
+            # A line cut at the edge paints up to its last column.
+            self.assertLess(rightmost - LINES[0], LINES[2] - 1,
+                            "text reaches %d of %d pixels" % (rightmost - LINES[0] + 1, LINES[2]))
+
+    def test_a_face_not_installed_shows_in_the_windows_font(self):
+        text = "Quick brown foxes"
+        with Session(W, H) as s:
+            s.write_profile("JOSTL.ini", "[Application]\nTitle=Fonts\nLine1=%s\nLine2=%s\nLine3=%s\n"
+                            "Line4=\nLine5=\nLine6=\nLine7=\n[Buttons]\nExit=Quit\nFirst=Yes\n"
+                            "[Font]\nName1=No Such Face Anywhere\nSize1=8\nName2=MS San Serif\nSize2=8\n"
+                            "Name3=DejaVu Sans\nSize3=8\n" % (text, text, text))
+            s.start()
+            wait_joke_screen(s)
+            unknown, designed, other = bands(s.screenshot(), LINES)
+            self.assertEqual(unknown, designed, "the unknown face is not drawn in the window's font")
+            self.assertNotEqual(unknown, other, "the window's font is the fallback of the font system")
+
+
+class CaptionBarOnly(unittest.TestCase):
+    """The dialog and the title dialog ask for a border and a caption bar, no icons."""
+
+    def assert_caption_only(self, hints, sizeable):
+        self.assertTrue(hints and hints[0] & HINT_DECORATIONS, hints)
+        self.assertEqual(hints[2], DECOR_BORDER | DECOR_TITLE | (DECOR_RESIZE_HANDLE if sizeable else 0))
+
+    def test_the_dialogs_hints(self):
+        with Session(W, H, window_manager=True) as s:
+            s.write_profile("JOSTL.ini", "[Application]\nTitle=Prank Test\n")
+            s.start()
+            wait_joke_screen(s)
+            # The dialog is the one with a frame; the backdrop has none.
+            framed = [h for h in map(lambda w: motif_hints(s, w), s.windows("^Prank Test$", visible=False))
+                      if len(h) > 2 and h[2]]
+            self.assertEqual(len(framed), 1, framed)
+            self.assert_caption_only(framed[0], sizeable=True)
+            s.app.kill()
+            s.app.wait()
+            s.start("/Config")
+            test_config_editor.Editor.wait_editor(s, "Prank Test")
+            s.key("alt+t")
+            self.assert_caption_only(motif_hints(s, s.wait_window("^Enter the TITLE$")), sizeable=False)
+
+
+class EditorWithoutWindowManager(unittest.TestCase):
+    def test_after_the_title_dialog_the_editor_has_the_keys(self):
+        with Session(W, H) as s:
+            s.write_profile("JOSTL.ini", "[Application]\nTitle=Prank Test\nLine1=Old\n")
+            s.start("/Config")
+            test_config_editor.Editor.wait_editor(s, "Prank Test")
+            s.key("alt+t")
+            s.wait_window("^Enter the TITLE$")
+            s.key("Return")
+            s.wait_for(lambda: not s.windows("^Enter the TITLE$"), 10, "the title dialog stayed")
+            s.key("ctrl+a")  # in the first line
+            s.type("New")
+            s.key("alt+s")
+            s.wait_window("^Exit and Save$")
+            s.key("Return")
+            self.assertEqual(s.wait_exit(), 0)
+            self.assertIn(b"\nLine1=New\n", s.profile("JOSTL.ini"))
+
+
+if __name__ == "__main__":
+    main()
