@@ -1,5 +1,6 @@
 #include "AnnoyUnit.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QString>
@@ -25,8 +26,9 @@ void TAnnoyForm::FormCreate() {
     // advance: a resize after mapping could be photographed half done.
     const std::optional<QMargins> frame = RequestFrameExtents(*this);
     const QSize client = kOuterSize.shrunkBy(frame.value_or(QMargins()));
-    // Centred on the screen.
-    if (const QScreen* s = screen()) {
+    // Centred on the primary screen, wherever that monitor stands.
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        setScreen(s);
         const QRect g = s->geometry();
         const QPoint outer(g.x() + (g.width() - kOuterSize.width()) / 2, g.y() + (g.height() - kOuterSize.height()) / 2);
         // A known frame: place the client inside it. Otherwise move() places the

@@ -6,7 +6,7 @@ import unittest
 
 from harness import Session, main
 import test_config_editor
-from test_joke_screen import BUTTON, DH, DW, button_at, uniform
+from test_joke_screen import DH, DW, button_at, outside_equal, pattern, profile
 
 W, H = 1024, 768
 L, T = (W - DW) // 2, (H - DH) // 2
@@ -76,8 +76,11 @@ class DesignedFont(unittest.TestCase):
             s.start()
             wait_joke_screen(s)
             unknown, designed, other = bands(s.screenshot(), LINES)
-            self.assertEqual(unknown, designed, "the unknown face is not drawn in the window's font")
-            self.assertNotEqual(unknown, other, "the window's font is the fallback of the font system")
+            # Compared as pictures; the widths tell the faces apart in a failure.
+            self.assertTrue(unknown == designed, "the unknown face is not drawn in the window's font: widths %d, %d"
+                            % (unknown[1], designed[1]))
+            self.assertTrue(unknown != other, "the window's font is the font system's fallback: widths %d, %d"
+                            % (unknown[1], other[1]))
 
 
 class CaptionBarOnly(unittest.TestCase):
@@ -122,6 +125,64 @@ class EditorWithoutWindowManager(unittest.TestCase):
             s.key("Return")
             self.assertEqual(s.wait_exit(), 0)
             self.assertIn(b"\nLine1=New\n", s.profile("JOSTL.ini"))
+
+
+
+# One wide screen split into two monitors; the primary is the right one.
+MONITORS = (("Left", "1024/270x768/203+0+0", "screen"), ("*Right", "1024/270x768/203+1024+0", "none"))
+SW = 2 * W
+PL = W + L  # the dialog's left edge, centred on the primary
+
+
+class EveryMonitor(unittest.TestCase):
+    """Each monitor shows its own part of the frozen picture; the dialog and
+    everything measured from the screen belong to the primary."""
+
+    def session(self, window_manager):
+        s = Session(SW, H, window_manager=window_manager, monitors=MONITORS)
+        self.addCleanup(s.close)
+        s.write_profile("JOSTL.ini", profile())
+        s.set_root_picture(pattern(SW, H, 3))
+        return s
+
+    def wait_frozen(self, s, before, message):
+        """Until the whole screen but the dialog shows `before` again."""
+        try:
+            s.wait_for(lambda: outside_equal(s.screenshot(), before, (PL, T, DW, DH)), 15, message)
+        except AssertionError:
+            shot = s.screenshot()
+            diff = [x for y in range(0, H, 4) for x in range(0, SW, 4)
+                    if not (PL <= x < PL + DW and T <= y < T + DH) and shot.pixel(x, y) != before.pixel(x, y)]
+            raise AssertionError("%s: pixels differ within x %d..%d" % (message, min(diff), max(diff)))
+
+    def change_desktop(self, s):
+        s.set_root_picture(pattern(SW, H, 99))
+
+    def test_both_monitors_frozen_and_the_dialog_on_the_primary(self):
+        s = self.session(window_manager=False)
+        before = s.screenshot()
+        s.start()
+        wait_joke_screen(s, left=PL)
+        self.change_desktop(s)
+        self.wait_frozen(s, before, "a monitor follows the live desktop")
+        # The jump table is the primary's: ButtonA's first two places.
+        s.move(PL + 10 + 37, T + 148 + 12)
+        s.wait_for(lambda: button_at(s.screenshot(), PL + 10, T + 98), 10, "ButtonA did not dodge to its first place")
+        s.move(PL + 10 + 37, T + 98 + 12)
+        s.wait_for(lambda: button_at(s.screenshot(), PL + 215, T + 98), 10, "ButtonA did not move on to its second place")
+
+    def test_a_click_on_the_other_monitor_minimises_and_restoring_covers_both(self):
+        s = self.session(window_manager=True)
+        before = s.screenshot()
+        s.start()
+        wait_joke_screen(s, left=PL)
+        s.click(500, 300)  # on the left monitor
+        s.wait_for(lambda: not s.windows(), 10, "the program's windows are still visible")
+        self.change_desktop(s)
+        for w in s.windows("^Prank Test$", visible=False):  # as a task bar would
+            s.xdotool("windowactivate", w)
+        self.wait_frozen(s, before, "restoring did not freeze every monitor")
+        s.wait_for(lambda: button_at(s.screenshot(), PL + DW - 85, T + 148), 10, "the Quit button is gone")
 
 
 if __name__ == "__main__":
