@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a target needs: `deps.sh run` or `deps.sh test`.
+# Installs the Debian packages a target needs: `deps.sh run`, `deps.sh package` or `deps.sh test`.
 # As root missing packages are installed; otherwise the apt-get line is printed.
 set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ make pkg-config ccache qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
-          xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core)
-test_pkgs=("${run_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3)
+          xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core fonts-wine)
+package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
+test_pkgs=("${package_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 x11-xserver-utils)
 
 case "${1:-}" in
   run) wanted=("${run_pkgs[@]}") ;;
+  package) wanted=("${package_pkgs[@]}") ;;
   test) wanted=("${test_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  *) echo "usage: $0 run|package|test" >&2; exit 2 ;;
 esac
 
 missing=()
