@@ -17,12 +17,12 @@
 #include "DesignedFonts.h"
 #include "DesktopSurface.h"
 #include "DialogLayout.h"
+#include "JokeScreen.h"
 #include "LineLabel.h"
 #include "MonitorCover.h"
 #include "Prefault.h"
 #include "ProcessStart.h"
 #include "ScreenCapture.h"
-#include "Text.h"
 #include "ui_AnnoyBG.h"
 
 using namespace jostl;
@@ -245,18 +245,19 @@ void TBackgroundForm::FirstPaintSetup() {
     ui->ButtonA->setVisible(true);
     for (int button = ButtonA; button <= ButtonC; ++button)
         JokeButtonAt(button)->move(home_.joke[button].left, home_.joke[button].top);
-    SetCaption(ui->ExitButton, Qs(CutChars("&" + settings_.ExitCaption, kTextLimit)));
-    SetCaption(ui->ButtonA, Qs("&" + settings_.FirstCaption));
-    SetCaption(ui->ButtonB, Qs("&" + settings_.SecondCaption));
-    if (settings_.SecondCaption.empty()) ui->ButtonB->hide();
-    SetCaption(ui->ButtonC, Qs("&" + settings_.ThirdCaption));
-    if (settings_.ThirdCaption.empty()) ui->ButtonC->hide();
+    const JokeCaptions captions = CaptionsFor(settings_);
+    SetCaption(ui->ExitButton, Qs(captions.Exit));
+    for (int button = ButtonA; button <= ButtonC; ++button) {
+        SetCaption(JokeButtonAt(button), Qs(captions.Joke[button]));
+        if (!captions.Shown[button]) JokeButtonAt(button)->hide();
+    }
 }
 
 void TBackgroundForm::mousePressEvent(QMouseEvent* event) { FormMouseDown(event->position().toPoint()); }
 
 void TBackgroundForm::FormMouseDown(const QPoint& at) {
-    if (StrictlyInside(dialog_, at.x(), at.y())) return;
+    // Backdrop coordinates: those of the dialog's screen, wherever it stands.
+    if (!ClickMinimises(dialog_, at.x(), at.y())) return;
     MinimiseProgram();
 }
 
@@ -297,27 +298,34 @@ void TBackgroundForm::ExitButtonClick() {
 }
 
 void TBackgroundForm::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !(event->modifiers() & ~Qt::KeypadModifier)) {
-        ui->ExitButton->click();  // the default button
-        return;
-    }
-    if (!ClickAccelerator(*event)) QWidget::keyPressEvent(event);
+    if (!ClickForKey(*event)) QWidget::keyPressEvent(event);
 }
 
-// A letter, plain or with Alt, clicks the first shown button whose caption
-// marks that letter.
-bool TBackgroundForm::ClickAccelerator(const QKeyEvent& event) {
-    if (event.modifiers() & ~(Qt::ShiftModifier | Qt::AltModifier | Qt::KeypadModifier)) return false;
-    for (QPushButton* b : {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC}) {
-        if (!b->isVisible() || !b->isEnabled()) continue;
-        const QKeySequence accel = QKeySequence::mnemonic(b->text());
-        if (!accel.isEmpty() && accel[0].key() == Qt::Key(event.key())) {
-            b->click();
-            return true;
-        }
+bool TBackgroundForm::ClickForKey(const QKeyEvent& event) {
+    KeyPress key;
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    key.shift = mods & Qt::ShiftModifier;
+    key.alt = mods & Qt::AltModifier;
+    key.ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
+    const int k = event.key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        key.kind = KeyPress::Kind::Enter;
+    } else if (k > 0 && k < Qt::Key_Escape) {
+        // A character key: Qt names it by its upper-case character.
+        key.kind = KeyPress::Kind::Character;
+        key.character = char32_t(k);
     }
-    return false;
+    QPushButton* const buttons[] = {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC};
+    std::array<std::string, kScreenButtons> captions;
+    std::array<ButtonState, kScreenButtons> states;
+    for (int b = 0; b < kScreenButtons; ++b) {
+        captions[b] = buttons[b]->text().toStdString();
+        states[b] = {captions[b], buttons[b]->isVisible() && buttons[b]->isEnabled()};
+    }
+    const std::optional<ScreenButton> target = ButtonForKey(key, states);
+    if (!target) return false;
+    buttons[int(*target)]->click();
+    return true;
 }
 
 QPushButton* TBackgroundForm::JokeButtonAt(int button) const {

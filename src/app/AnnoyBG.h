@@ -72,7 +72,8 @@ private:
     void ButtonBClick();
     void ButtonCClick();
     void ExitButtonClick();
-    bool ClickAccelerator(const QKeyEvent& event);
+    // Enter or an accelerator key clicks its button.
+    bool ClickForKey(const QKeyEvent& event);
     QPushButton* JokeButtonAt(int button) const;
     std::array<TLineLabel*, jostl::kLineCount> Labels() const;
 

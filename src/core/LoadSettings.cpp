@@ -8,7 +8,7 @@ namespace jostl {
 
 void LoadSettings(std::string_view iniPath, JokeSettings& s) {
     // One reading of the file serves every key; each value stays independent.
-    const ProfileSnapshot file(iniPath);
+    const ProfileSnapshot file = ReadProfile(iniPath);
     Store(s.Title, file.ReadText("Application", "Title", "JOSTL"));
     for (int n = 1; n <= kLineCount; ++n) {
         const std::string num = std::to_string(n);

@@ -1,14 +1,17 @@
 #pragma once
 // The platform's places: where bare profile names live, and where the program
-// was started from. One implementation per platform.
+// was started from. One implementation file per platform (PlatformPaths_posix.cpp,
+// PlatformPaths_win32.cpp); file operations are in FileSystem.h.
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace jostl {
 
-// The directory that bare profile file names resolve in (the counterpart of the
-// Windows directory): $XDG_CONFIG_HOME/jostl, or ~/.config/jostl.
-std::string ProfileDirectory();
+// The per-user directory that bare profile file names resolve in (the
+// counterpart of the Windows directory): $XDG_CONFIG_HOME/jostl, or
+// ~/.config/jostl. Nothing when the user has no such place.
+std::optional<std::string> ProfileDirectory();
 
 // The path the program was started by, made absolute through PATH or the
 // working directory, but not resolved through symbolic links: a link

@@ -32,7 +32,7 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-std::string ProfileDirectory() {
+std::optional<std::string> ProfileDirectory() {
     // The XDG rule: a relative XDG_CONFIG_HOME is invalid and ignored.
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     fs::path base = (xdg && *xdg == '/') ? fs::path(xdg) : fs::path(HomeDirectory()) / ".config";
