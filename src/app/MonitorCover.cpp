@@ -15,6 +15,8 @@ TMonitorCover::TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> cap
     if (owner) setWindowTitle(owner->windowTitle());
     setScreen(screen);
     setGeometry(screen->geometry());
+    // Its monitor unplugged, the cover would land on another one's picture.
+    connect(screen, &QObject::destroyed, this, &QWidget::hide);
 }
 
 TMonitorCover::~TMonitorCover() = default;
@@ -31,7 +33,7 @@ void TMonitorCover::Capture() {
 }
 
 void TMonitorCover::ShowCover() {
-    if (isVisible() && !isMinimized()) return;
+    if (!screen_ || (isVisible() && !isMinimized())) return;
     setGeometry(screen_->geometry());
     showFullScreen();
 }

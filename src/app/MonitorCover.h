@@ -1,12 +1,13 @@
 #pragma once
 #include <QImage>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include <memory>
 #include <vector>
 
 class DesktopSurface;
-class QScreen;
 class ScreenCapture;
 
 // The frozen picture of a monitor other than the dialog's: a frameless window
@@ -33,7 +34,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QScreen* screen_;
+    QPointer<QScreen> screen_;  // gone when the monitor is unplugged
     std::unique_ptr<ScreenCapture> capture_;
     QImage picture_;
     DesktopSurface* surface_ = nullptr;

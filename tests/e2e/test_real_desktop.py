@@ -184,6 +184,21 @@ class EveryMonitor(unittest.TestCase):
         self.wait_frozen(s, before, "restoring did not freeze every monitor")
         s.wait_for(lambda: button_at(s.screenshot(), PL + DW - 85, T + 148), 10, "the Quit button is gone")
 
+    def test_a_monitor_unplugged_while_the_joke_runs(self):
+        s = self.session(window_manager=True)
+        s.start()
+        wait_joke_screen(s, left=PL)
+        subprocess.run(["xrandr", "--delmonitor", "Left"], env=s.env, check=True)
+        # Its cover goes; the program goes on and Quit still works.
+        s.wait_for(lambda: (0, 0, W, H) not in map(s.geometry, s.windows()), 10, "the left cover stayed")
+        # The window manager hands the keyboard around while it rearranges:
+        # Enter until one reaches the backdrop.
+        def quit_by_enter():
+            s.key("Return")
+            return s.app.poll() is not None or None
+        s.wait_for(quit_by_enter, 15, "Quit no longer works")
+        self.assertEqual(s.wait_exit(), 0)
+
 
 if __name__ == "__main__":
     main()
