@@ -85,13 +85,17 @@ class Session:
         self.env.pop("QT_SCALE_FACTOR", None)
         if env:
             self.env.update(env)
-        for monitor in monitors:
-            subprocess.run(["xrandr", "--setmonitor", *monitor], env=self.env, check=True,
-                           stdout=subprocess.DEVNULL)
-        if window_manager:
-            self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-            self.wait_for(lambda: self._has_wm(), 10, "openbox did not start")
+        try:
+            for monitor in monitors:
+                subprocess.run(["xrandr", "--setmonitor", *monitor], env=self.env, check=True,
+                               stdout=subprocess.DEVNULL)
+            if window_manager:
+                self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+                self.wait_for(lambda: self._has_wm(), 10, "openbox did not start")
+        except BaseException:
+            self.close()  # no X server left behind
+            raise
 
     # ---- processes ----
 
