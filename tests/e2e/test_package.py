@@ -8,6 +8,7 @@ import tempfile
 import unittest
 
 from harness import Session, install_as, main
+from test_joke_screen import DW, L, T, button_at
 
 SOURCE = os.environ.get("JOSTL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD = os.environ.get("JOSTL_PACKAGE_BUILD_DIR", os.path.join(SOURCE, "build", "release"))
@@ -67,6 +68,7 @@ class Package(unittest.TestCase):
             s.write_profile("prank.ini", "[Application]\nTitle=Brain Test\n")
             s.start(exe=install_as(s, "prank"))
             s.wait_window("^Brain Test$")
+            s.wait_for(lambda: button_at(s.screenshot(), L + DW - 85, T + 148), 20, "the joke screen did not appear")
             s.key("Return")  # Quit
             self.assertEqual(s.wait_exit(), 0)
 
