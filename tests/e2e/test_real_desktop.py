@@ -134,6 +134,25 @@ SW = 2 * W
 PL = W + L  # the dialog's left edge, centred on the primary
 
 
+def new_button(before, after, old):
+    """(x, y, w, h) of a whole button that `after` shows anew outside the old place, or None."""
+    ox, oy, ow, oh = old
+    row = before.width * 3
+    xs, ys = [], []
+    for y in range(before.height):
+        a, b = before.data[y * row:(y + 1) * row], after.data[y * row:(y + 1) * row]
+        if a == b:
+            continue
+        for x in range(before.width):
+            if a[3 * x:3 * x + 3] != b[3 * x:3 * x + 3] and not (ox <= x < ox + ow and oy <= y < oy + oh):
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    box = (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+    return box if box[2:] == (75, 25) else None
+
+
 class EveryMonitor(unittest.TestCase):
     """Each monitor shows its own part of the frozen picture; the dialog and
     everything measured from the screen belong to the primary."""
@@ -155,6 +174,9 @@ class EveryMonitor(unittest.TestCase):
                     if not (PL <= x < PL + DW and T <= y < T + DH) and shot.pixel(x, y) != before.pixel(x, y)]
             raise AssertionError("%s: pixels differ within x %d..%d" % (message, min(diff), max(diff)))
 
+    def wait_left_cover(self, s):
+        s.wait_for(lambda: (0, 0, W, H) in map(s.geometry, s.windows()), 10, "the left monitor is not covered")
+
     def change_desktop(self, s):
         s.set_root_picture(pattern(SW, H, 99))
 
@@ -165,17 +187,25 @@ class EveryMonitor(unittest.TestCase):
         wait_joke_screen(s, left=PL)
         self.change_desktop(s)
         self.wait_frozen(s, before, "a monitor follows the live desktop")
-        # The jump table is the primary's: ButtonA's first two places.
-        s.move(PL + 10 + 37, T + 148 + 12)
-        s.wait_for(lambda: button_at(s.screenshot(), PL + 10, T + 98), 10, "ButtonA did not dodge to its first place")
-        s.move(PL + 10 + 37, T + 98 + 12)
-        s.wait_for(lambda: button_at(s.screenshot(), PL + 215, T + 98), 10, "ButtonA did not move on to its second place")
+        # The jump table is the primary's: ButtonA's first two places beside
+        # the dialog, then places drawn over the primary screen only.
+        place = (PL + 10, T + 148, 75, 25)
+        for jump in range(6):
+            shown = s.screenshot()
+            s.move(place[0] + place[2] // 2, place[1] + place[3] // 2)
+            place = s.wait_for(lambda: new_button(shown, s.screenshot(), place), 10, "ButtonA did not jump")
+            if jump == 0:
+                self.assertEqual(place[:2], (PL + 10, T + 98))
+            if jump == 1:
+                self.assertEqual(place[:2], (PL + 215, T + 98))
+            self.assertTrue(W <= place[0] and place[0] + place[2] <= SW, "ButtonA left the primary: %r" % (place,))
 
     def test_a_click_on_the_other_monitor_minimises_and_restoring_covers_both(self):
         s = self.session(window_manager=True)
         before = s.screenshot()
         s.start()
         wait_joke_screen(s, left=PL)
+        self.wait_left_cover(s)
         s.click(500, 300)  # on the left monitor
         s.wait_for(lambda: not s.windows(), 10, "the program's windows are still visible")
         self.change_desktop(s)
