@@ -1,6 +1,8 @@
 #include "Profile.h"
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include "FileSystem.h"
 #include "PlatformPaths.h"
@@ -15,40 +17,56 @@ namespace {
 
 bool IsBareName(std::string_view iniPath) { return iniPath.find(kPathSeparator) == std::string_view::npos; }
 
-// Reads, changes and stores the file that iniPath designates.
-void UpdateProfile(std::string_view iniPath, const files::ContentChange& change) {
-    if (!files::UpdateFile(ResolveProfilePath(iniPath), change, IsBareName(iniPath)))
-        throw ProfileWriteError(std::string(iniPath));
-}
-
-void Write(std::string_view iniPath, std::string_view section, std::string_view key, std::string_view encoded) {
-    UpdateProfile(iniPath, [&](const std::string& content) -> std::optional<std::string> {
-        return profile::ApplyWrite(content, section, key, encoded);
-    });
+void Update(std::string_view iniPath, const files::ContentChange& change) {
+    const auto path = ResolveProfilePath(iniPath);
+    if (!path || !files::UpdateFile(*path, change, IsBareName(iniPath))) throw ProfileWriteError(std::string(iniPath));
 }
 
 }  // namespace
 
-std::string ResolveProfilePath(std::string_view iniPath) {
+std::optional<std::string> ResolveProfilePath(std::string_view iniPath) {
     const std::string_view name = TrimTrailingBlanks(iniPath);
-    const std::string path = IsBareName(name) ? ProfileDirectory().value_or("") + kPathSeparator + std::string(name)
-                                              : std::string(name);
+    std::string path(name);
+    if (IsBareName(name)) {
+        const auto dir = ProfileDirectory();
+        if (!dir) return std::nullopt;
+        path = *dir + kPathSeparator + path;
+    }
     const std::size_t sep = path.rfind(kPathSeparator);
     const std::string wanted = sep == std::string::npos ? path : path.substr(sep + 1);
-    if (wanted.empty() || files::Inspect(path).exists) return path;
+    if (wanted.empty()) return path;
+    if (const files::EntryInfo exact = files::Inspect(path); exact.exists && exact.trusted && exact.ownedByUser)
+        return path;  // nothing can rank higher
     const std::string dir = sep == std::string::npos ? std::string(".") : path.substr(0, sep + 1);
-    std::string best;
-    for (const std::string& candidate : files::ListDirectory(dir))
-        if (EqualsNoCase(candidate, wanted) && (best.empty() || candidate < best)) best = candidate;
-    return best.empty() ? path : path.substr(0, sep + 1) + best;
+    const std::string prefix = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+    // Rank: the user's own, then the exact name, then byte order.
+    std::optional<std::string> best;
+    std::tuple<bool, bool> bestRank{};
+    for (const std::string& candidate : files::ListDirectory(dir)) {
+        if (!EqualsNoCase(candidate, wanted)) continue;
+        const files::EntryInfo info = files::Inspect(prefix + candidate);
+        if (!info.exists || !info.trusted) continue;
+        const std::tuple<bool, bool> rank{info.ownedByUser, candidate == wanted};
+        if (!best || rank > bestRank || (rank == bestRank && candidate < *best)) {
+            best = candidate;
+            bestRank = rank;
+        }
+    }
+    return best ? prefix + *best : path;
 }
 
-bool ProfileExists(std::string_view iniPath) { return files::Inspect(ResolveProfilePath(iniPath)).regularFile; }
+bool ProfileExists(std::string_view iniPath) {
+    const auto path = ResolveProfilePath(iniPath);
+    if (!path) return false;
+    const files::EntryInfo info = files::Inspect(*path);
+    return info.regularFile && info.trusted;
+}
 
 // ---- reading ----
 
 ProfileSnapshot ReadProfile(std::string_view iniPath) {
-    auto bytes = files::ReadWholeFile(ResolveProfilePath(iniPath));
+    const auto path = ResolveProfilePath(iniPath);
+    auto bytes = path ? files::ReadWholeFile(*path) : std::nullopt;
     return bytes ? ProfileSnapshot::FromContent(std::move(*bytes)) : ProfileSnapshot();
 }
 
@@ -64,30 +82,53 @@ std::int32_t ReadInteger(std::string_view iniPath, std::string_view section, std
 
 // ---- writing ----
 
+std::string ApplySteps(std::string content, const std::vector<ProfileStep>& steps) {
+    for (const ProfileStep& step : steps) {
+        switch (step.action) {
+            case ProfileStep::Action::WriteText:
+                content = profile::ApplyWrite(content, step.section, step.key, profile::EncodeText(step.value));
+                break;
+            case ProfileStep::Action::WriteExact:
+                content = profile::ApplyWrite(content, step.section, step.key, step.value);
+                break;
+            case ProfileStep::Action::EraseSection: content = profile::ApplyErase(content, step.section); break;
+        }
+    }
+    return content;
+}
+
+void EditProfile(std::string_view iniPath, const std::vector<ProfileStep>& steps) {
+    Update(iniPath, [&](const std::string& content) -> std::optional<std::string> {
+        std::string changed = ApplySteps(content, steps);
+        // Erasing what is not there writes nothing, and creates no file.
+        if (changed == content && std::all_of(steps.begin(), steps.end(), [](const ProfileStep& s) {
+                return s.action == ProfileStep::Action::EraseSection;
+            }))
+            return std::nullopt;
+        return changed;
+    });
+}
+
 void WriteText(std::string_view iniPath, std::string_view section, std::string_view key,
                std::string_view value) {
-    Write(iniPath, section, key, profile::EncodeText(value));
+    EditProfile(iniPath, {{ProfileStep::Action::WriteText, std::string(section), std::string(key), std::string(value)}});
 }
 
 void WriteExactText(std::string_view iniPath, std::string_view section, std::string_view key,
                     std::string_view value) {
-    Write(iniPath, section, key, value);
+    EditProfile(iniPath, {{ProfileStep::Action::WriteExact, std::string(section), std::string(key), std::string(value)}});
 }
 
 void WriteInteger(std::string_view iniPath, std::string_view section, std::string_view key, std::int32_t value) {
-    Write(iniPath, section, key, std::to_string(value));
+    WriteExactText(iniPath, section, key, std::to_string(value));
 }
 
 void WriteBool(std::string_view iniPath, std::string_view section, std::string_view key, bool value) {
-    Write(iniPath, section, key, value ? "1" : "0");
+    WriteExactText(iniPath, section, key, value ? "1" : "0");
 }
 
 void EraseSection(std::string_view iniPath, std::string_view section) {
-    UpdateProfile(iniPath, [&](const std::string& content) -> std::optional<std::string> {
-        std::string erased = profile::ApplyErase(content, section);
-        if (erased.size() == content.size()) return std::nullopt;  // nothing to erase, nothing to write
-        return erased;
-    });
+    EditProfile(iniPath, {{ProfileStep::Action::EraseSection, std::string(section), {}, {}}});
 }
 
 }  // namespace jostl

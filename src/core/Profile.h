@@ -2,9 +2,11 @@
 // The profile primitives: the format's rules (ProfileFormat.h) applied to the
 // file that a profile name designates. Each primitive opens and closes the file.
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ProfileFormat.h"
 
@@ -17,9 +19,11 @@ public:
 };
 
 // The file a profile name designates. Trailing blanks are disregarded; a bare
-// name lies in ProfileDirectory(); when the exact name does not exist, a file
-// whose name differs only in letter case is used instead.
-std::string ResolveProfilePath(std::string_view iniPath);
+// name lies in ProfileDirectory() (nothing when there is none). Among the names
+// that differ only in letter case the user's own file wins, then the exact
+// name, then the first in byte order; a file someone else may have planted in
+// a shared folder is passed over.
+std::optional<std::string> ResolveProfilePath(std::string_view iniPath);
 bool ProfileExists(std::string_view iniPath);
 
 // One reading of the file; a missing or unreadable file reads as empty.
@@ -30,6 +34,28 @@ std::string ReadText(std::string_view iniPath, std::string_view section, std::st
 std::int32_t ReadInteger(std::string_view iniPath, std::string_view section, std::string_view key,
                          std::int32_t def);
 
+// One change of a profile's text.
+struct ProfileStep {
+    enum class Action {
+        WriteText,     // written so that it reads back as it was (profile::EncodeText)
+        WriteExact,    // written exactly as given
+        EraseSection,  // the section's header and keys removed
+    };
+    Action action;
+    std::string section;
+    std::string key;    // writes only
+    std::string value;  // writes only
+    bool operator==(const ProfileStep&) const = default;
+};
+
+// The steps applied in order to a profile's text.
+std::string ApplySteps(std::string content, const std::vector<ProfileStep>& steps);
+
+// Applies every step to the file's text and stores the result in one step. On
+// a failure ("Unable to write to %s") the file is as it was.
+void EditProfile(std::string_view iniPath, const std::vector<ProfileStep>& steps);
+
+// Single steps, each one EditProfile.
 // Texts are written so that they read back as they were (profile::EncodeText).
 void WriteText(std::string_view iniPath, std::string_view section, std::string_view key,
                std::string_view value);

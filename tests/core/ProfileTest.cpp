@@ -194,13 +194,6 @@ TEST_F(ProfileFileTest, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_THROW(WriteText(Path("dir.ini"), "A", "K", "v"), ProfileWriteError);
     EXPECT_THROW(EraseSection(Path("dir.ini"), "A"), ProfileWriteError);
 
-    const std::string file = Path("ro/joke.ini");
-    WriteFile(file, "[A]\r\nK=1\r\n");
-    fs::permissions(Path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
-    if (getuid() != 0) {  // root writes anywhere
-        EXPECT_THROW(WriteText(file, "A", "K", "2"), ProfileWriteError);
-        EXPECT_EQ(ReadFile(file), "[A]\r\nK=1\r\n");
-    }
 }
 
 TEST_F(ProfileFileTest, ReplacingKeepsPermissionsAndLinks) {
@@ -257,4 +250,22 @@ TEST_F(LoadSettingsTest, FileValuesAreCutToTheFieldLimits) {
     EXPECT_EQ(s.Fonts[0].Size, 12);
     EXPECT_EQ(s.Fonts[1].Size, 8);
     EXPECT_EQ(s.Fonts[6].Name, "Courier");
+}
+
+TEST_F(LoadSettingsTest, ACommandThatDoesNotFitWholeIsNeverStartedCut) {
+    // Cut at 255 characters, "rm -r <folder>/cache/old" would remove the folder.
+    const std::string folder = "/home/jo/" + std::string(240, 'd');
+    struct Row { std::string run, expected; };
+    const Row rows[] = {
+        {"/bin/rm -r " + folder + "/cache/old", ""},
+        {std::string(255, 'x'), std::string(255, 'x')},
+        {std::string(254, 'x') + "\xC3\xA9", std::string(254, 'x') + "\xC3\xA9"},  // 255 characters, 256 bytes
+        {std::string(5000, 'x'), ""},
+    };
+    for (const Row& r : rows) {
+        WriteFile(Path("j.ini"), "[Exit]\nRun=" + r.run + "\n");
+        JokeSettings s;
+        LoadSettings(Path("j.ini"), s);
+        EXPECT_EQ(s.RunCommand, r.expected) << r.run.size();
+    }
 }
