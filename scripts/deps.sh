@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a target needs: `deps.sh run` or `deps.sh test`.
+# Installs the Debian packages a target needs: `deps.sh run`, `deps.sh package` or `deps.sh test`.
 # As root missing packages are installed; otherwise the apt-get line is printed.
 set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ make pkg-config ccache qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
-          xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core
+          xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core fonts-wine
           qt6-wayland)
+package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
 # A headless Wayland desktop for the end-to-end tests: sway with Xwayland and
 # the screenshot portal, weston for a desktop without one, input and screenshots.
 wayland_pkgs=(sway swaybg xwayland grim wtype weston dbus-daemon libglib2.0-bin pipewire
               xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk libwayland-dev)
-test_pkgs=("${run_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 "${wayland_pkgs[@]}")
+test_pkgs=("${package_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 x11-xserver-utils "${wayland_pkgs[@]}")
 
 case "${1:-}" in
   run) wanted=("${run_pkgs[@]}") ;;
+  package) wanted=("${package_pkgs[@]}") ;;
   test) wanted=("${test_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  *) echo "usage: $0 run|package|test" >&2; exit 2 ;;
 esac
 
 missing=()
