@@ -81,7 +81,7 @@ void TBackgroundForm::ShowBackdrop() {
         TakeDesktop();
         desktopTaken_ = true;
     }
-    ShowCovers();
+    if (!forms_.DrawnDialog) ShowCovers();
     showFullScreen();
     raise();
     activateWindow();
@@ -200,7 +200,12 @@ void TBackgroundForm::FormPaint() {
         if (forms_.ConfigForm) forms_.ConfigForm->show();
         return;
     }
-    ShowCovers();
+    // A Wayland compositor shown two full-screen windows at once (sway) maps
+    // neither: the covers follow once this paint is on its way.
+    if (forms_.DrawnDialog)
+        QMetaObject::invokeMethod(this, &TBackgroundForm::ShowCovers, Qt::QueuedConnection);
+    else
+        ShowCovers();
     if (!surface_) PaintPicture();
     if (firstPaintPending_) {
         FirstPaintSetup();

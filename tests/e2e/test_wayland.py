@@ -192,6 +192,45 @@ class ThroughXwayland(SwayJoke, unittest.TestCase):
 
 
 @unittest.skipIf(REASON, REASON or "")
+class TwoOutputs(unittest.TestCase):
+    """Each output shows its own part of the one photograph, frozen; the dialog
+    on the primary one."""
+
+    def test_both_outputs_frozen_and_the_dialog_on_the_first(self):
+        w, h = 1024, 768
+        d = Sway(w, h, outputs=2)
+        self.addCleanup(d.close)
+        clock = os.path.join(d.home, "clock.sh")
+        with open(clock, "w") as f:
+            f.write(CLOCK)
+        os.chmod(clock, 0o755)
+        d.swaymsg("focus output HEADLESS-2")
+        d.spawn(["weston-terminal", "--shell=" + clock], log="terminal.log")
+        d.move(2 * w - 1, h - 1)
+        first = d.screenshot()
+        Session.wait_for(lambda: changed_box(first, d.screenshot()), 20, "the clock does not run")
+        profile_dir = os.path.join(d.home, ".config", "jostl")
+        os.makedirs(profile_dir)
+        with open(os.path.join(profile_dir, "JOSTL.ini"), "w") as f:
+            f.write(PROFILE % "")
+        if os.getuid() == 0:
+            for path in (os.path.join(d.home, ".config"), profile_dir):
+                os.chown(path, 65534, 65534)
+        env = dict(d.env, QT_QPA_PLATFORM="wayland")
+        env.pop("DISPLAY", None)
+        app = d.spawn([d.runnable(os.environ["JOSTL_BINARY"])], env=env, log="app.log")
+        self.addCleanup(lambda: app.poll() is None and (app.kill(), app.wait()))
+        l, t = (w - DW) // 2, (h - DH) // 2
+        Session.wait_for(lambda: button_at(d.screenshot(), l + DW - 85, t + 148), 30, "the joke screen did not appear")
+        cursor = (2 * w - 64, h - 64, 64, 64)
+        frozen = Session.wait_for(lambda: (lambda a: not differing(a, d.screenshot(), [cursor]) and a)(d.screenshot()),
+                                  10, "the second output does not freeze")
+        time.sleep(1.5)
+        self.assertEqual(differing(frozen, d.screenshot(), [cursor])[:5], [], "an output follows the live desktop")
+        self.assertTrue(uniform(frozen, l + 10, t + 122, DW - 20, 20), "no dialog on the first output")
+
+
+@unittest.skipIf(REASON, REASON or "")
 class WestonWithoutScreenshots(unittest.TestCase):
     def test_the_message_says_so_and_the_program_ends_with_1(self):
         d = Weston(1024, 768)

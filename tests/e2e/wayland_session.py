@@ -144,6 +144,7 @@ class Desktop:
 SWAY_CONFIG = """\
 xwayland enable
 output HEADLESS-1 resolution {w}x{h} position 0 0 scale {scale} bg #2e5c8a solid_color
+output HEADLESS-2 resolution {w}x{h} position {w} 0 scale {scale} bg #8a5c2e solid_color
 default_border pixel 2
 focus_follows_mouse no
 exec sh -c 'echo "$DISPLAY" > {display_file}'
@@ -151,7 +152,8 @@ exec sh -c 'echo "$DISPLAY" > {display_file}'
 
 
 class Sway(Desktop):
-    def __init__(self, width=1920, height=1080, pointer=True, scale=1):
+    def __init__(self, width=1920, height=1080, pointer=True, scale=1, outputs=1):
+        """outputs: 1, or 2 side by side (the second one to the right)."""
         super().__init__()
         self.width, self.height = width, height
         self._requests = itertools.count()
@@ -160,7 +162,7 @@ class Sway(Desktop):
         with open(config, "w") as f:
             f.write(SWAY_CONFIG.format(w=width, h=height, scale=scale, display_file=self.display_file))
         self.env.update(WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman",
-                        WLR_HEADLESS_OUTPUTS="1", XDG_CURRENT_DESKTOP="sway", XDG_SESSION_TYPE="wayland")
+                        WLR_HEADLESS_OUTPUTS=str(outputs), XDG_CURRENT_DESKTOP="sway", XDG_SESSION_TYPE="wayland")
         try:
             self.start_bus()
             self.sway = self.spawn(["sway", "-c", config], log="sway.log")
@@ -178,7 +180,7 @@ class Sway(Desktop):
             self.keyboard = self.spawn(["wtype", "-s", "100000000"], log="wtype.log")
             Session.wait_for(lambda: self.seat_has("keyboard"), 10, "no virtual keyboard")
             if pointer:
-                self.pointer = self.spawn([self.runnable(os.environ["JOSTL_VIRTUAL_POINTER"]), str(width), str(height)],
+                self.pointer = self.spawn([self.runnable(os.environ["JOSTL_VIRTUAL_POINTER"]), str(width * outputs), str(height)],
                                           log="pointer.log", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
                 if self.pointer.stdout.readline().strip() != b"ready":
                     raise RuntimeError("the virtual pointer did not start")
