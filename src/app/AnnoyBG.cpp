@@ -81,7 +81,7 @@ void TBackgroundForm::ShowBackdrop() {
         TakeDesktop();
         desktopTaken_ = true;
     }
-    if (!forms_.DrawnDialog) ShowCovers();
+    ShowCovers();
     showFullScreen();
     raise();
     activateWindow();
@@ -101,7 +101,9 @@ void TBackgroundForm::TakeDesktop() {
     if (screen) setScreen(screen);
     CaptureDesktop();
     // Every other monitor frozen too; the editor needs none.
-    if (!settings_.ConfigMode) {
+    // In a Wayland session the joke keeps to the dialog's monitor: sway left
+    // both of two full-screen windows shown together unmapped, hiding it all.
+    if (!settings_.ConfigMode && !forms_.DrawnDialog) {
         covers_ = CoverOtherMonitors(screen, this);
         for (TMonitorCover* cover : covers_) connect(cover, &TMonitorCover::Clicked, this, &TBackgroundForm::MinimiseProgram);
     }
@@ -200,12 +202,7 @@ void TBackgroundForm::FormPaint() {
         if (forms_.ConfigForm) forms_.ConfigForm->show();
         return;
     }
-    // A Wayland compositor shown two full-screen windows at once (sway) maps
-    // neither: the covers follow once this paint is on its way.
-    if (forms_.DrawnDialog)
-        QMetaObject::invokeMethod(this, &TBackgroundForm::ShowCovers, Qt::QueuedConnection);
-    else
-        ShowCovers();
+    ShowCovers();
     if (!surface_) PaintPicture();
     if (firstPaintPending_) {
         FirstPaintSetup();

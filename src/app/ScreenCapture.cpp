@@ -5,7 +5,6 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "ScreenCapturePortal.h"
 #include "ScreenCaptureX11.h"
 
 namespace {
@@ -31,8 +30,6 @@ QImage GrabWithQt(const QWidget& onScreen) {
 }
 
 std::unique_ptr<ScreenCapture> MakeScreenCapture() {
-    // Where the desktop was photographed at start, nothing else can read it.
-    if (auto photograph = MakeOtherMonitorCapture()) return photograph;
     if (auto x11 = MakeX11Capture()) return x11;
     return std::make_unique<QtScreenCapture>();
 }

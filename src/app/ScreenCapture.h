@@ -25,8 +25,7 @@ public:
     virtual QImage Piece(const QRect& device);
 };
 
-// Where the desktop was photographed at start (Wayland), that photograph's
-// part; on X11 the server's own copy or shared memory; otherwise Qt's own grab.
+// On X11 the server's own copy or shared memory, otherwise Qt's own grab.
 std::unique_ptr<ScreenCapture> MakeScreenCapture();
 
 // Qt's portable grab of the root window, through the display connection.

@@ -111,20 +111,14 @@ QImage ReadAndDelete(const QString& path) {
     return picture;
 }
 
-// The other monitors' share of the photograph, kept where there are any.
-QImage& OtherMonitorsPicture() {
-    static QImage picture;
-    return picture;
-}
-
 class PictureCapture : public ScreenCapture {
 public:
-    PictureCapture(QImage desktop, bool drawsDialog) : desktop_(std::move(desktop)), drawsDialog_(drawsDialog) {}
+    explicit PictureCapture(QImage desktop) : desktop_(std::move(desktop)) {}
 
-    // The window's screen cut out of the photograph, in device pixels; for
-    // the dialog window, with the dialog drawn at its outer bounds.
-    QImage Capture(const QWidget& window) override {
-        const QScreen* screen = window.screen();
+    // The dialog window's screen cut out of the photograph, in device pixels,
+    // with the dialog drawn at the window's outer bounds.
+    QImage Capture(const QWidget& dialog) override {
+        const QScreen* screen = dialog.screen();
         if (!screen || desktop_.isNull()) return {};
         const QRect s = screen->geometry();
         const QRect d = screen->virtualGeometry();
@@ -141,19 +135,17 @@ public:
         const QSize device = (QSizeF(s.size()) * screen->devicePixelRatio()).toSize();
         if (picture.size() != device && !device.isEmpty())
             picture = picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (!drawsDialog_) return picture;
         QPainter painter(&picture);
         painter.scale(qreal(picture.width()) / s.width(), qreal(picture.height()) / s.height());
         painter.translate(-s.topLeft());
-        const QRect outer = window.frameGeometry();
-        PaintDrawnDialog(painter, window, {outer.x(), outer.y(), outer.width(), outer.height()});
+        const QRect outer = dialog.frameGeometry();
+        PaintDrawnDialog(painter, dialog, {outer.x(), outer.y(), outer.width(), outer.height()});
         painter.end();
         return picture;
     }
 
 private:
     QImage desktop_;
-    bool drawsDialog_;
 };
 
 }  // namespace
@@ -181,15 +173,7 @@ QImage PhotographThroughPortal(std::chrono::milliseconds patience) {
 }
 
 std::unique_ptr<ScreenCapture> MakePictureCapture(QImage desktop) {
-    // Shared, not copied; with one screen nothing else holds it, so the
-    // dialog is drawn on the photograph itself.
-    OtherMonitorsPicture() = QGuiApplication::screens().size() > 1 ? desktop : QImage();
-    return std::make_unique<PictureCapture>(std::move(desktop), true);
-}
-
-std::unique_ptr<ScreenCapture> MakeOtherMonitorCapture() {
-    if (OtherMonitorsPicture().isNull()) return nullptr;
-    return std::make_unique<PictureCapture>(OtherMonitorsPicture(), false);
+    return std::make_unique<PictureCapture>(std::move(desktop));
 }
 
 #include "ScreenCapturePortal.moc"

@@ -28,7 +28,3 @@ QImage PhotographThroughPortal(std::chrono::milliseconds patience = kPortalPatie
 // A capture that hands out the photograph taken at start, with the dialog
 // drawn on it at the dialog window's place; once.
 std::unique_ptr<ScreenCapture> MakePictureCapture(QImage desktop);
-
-// Once MakePictureCapture has been given the photograph of a desktop of
-// several screens: a capture of another screen's part of it. Null otherwise.
-std::unique_ptr<ScreenCapture> MakeOtherMonitorCapture();

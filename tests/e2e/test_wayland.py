@@ -193,10 +193,19 @@ class ThroughXwayland(SwayJoke, unittest.TestCase):
 
 @unittest.skipIf(REASON, REASON or "")
 class TwoOutputs(unittest.TestCase):
-    """Each output shows its own part of the one photograph, frozen; the dialog
-    on the primary one."""
+    """With two outputs the joke takes the first and shows there, frozen, with
+    the dialog; the other output stays live (sway leaves two full-screen
+    windows shown together both unmapped, which would hide the joke)."""
 
-    def test_both_outputs_frozen_and_the_dialog_on_the_first(self):
+    def test_natively(self):
+        self.run_joke("wayland")
+
+    @unittest.skip("through Xwayland sway puts a full-screen X11 window on the focused output, not the one it "
+                   "asks for: with the focus on the second output the joke lands there")
+    def test_through_xwayland(self):
+        self.run_joke("xcb")
+
+    def run_joke(self, platform):
         w, h = 1024, 768
         d = Sway(w, h, outputs=2)
         self.addCleanup(d.close)
@@ -216,17 +225,19 @@ class TwoOutputs(unittest.TestCase):
         if os.getuid() == 0:
             for path in (os.path.join(d.home, ".config"), profile_dir):
                 os.chown(path, 65534, 65534)
-        env = dict(d.env, QT_QPA_PLATFORM="wayland")
-        env.pop("DISPLAY", None)
+        env = dict(d.env, QT_QPA_PLATFORM=platform)
+        if platform == "wayland":
+            env.pop("DISPLAY", None)
         app = d.spawn([d.runnable(os.environ["JOSTL_BINARY"])], env=env, log="app.log")
         self.addCleanup(lambda: app.poll() is None and (app.kill(), app.wait()))
         l, t = (w - DW) // 2, (h - DH) // 2
         Session.wait_for(lambda: button_at(d.screenshot(), l + DW - 85, t + 148), 30, "the joke screen did not appear")
-        cursor = (2 * w - 64, h - 64, 64, 64)
-        frozen = Session.wait_for(lambda: (lambda a: not differing(a, d.screenshot(), [cursor]) and a)(d.screenshot()),
-                                  10, "the second output does not freeze")
+        second = (w, 0, w, h)
+        frozen = d.screenshot()
         time.sleep(1.5)
-        self.assertEqual(differing(frozen, d.screenshot(), [cursor])[:5], [], "an output follows the live desktop")
+        later = d.screenshot()
+        self.assertEqual(differing(frozen, later, [second])[:5], [], "the first output follows the live desktop")
+        self.assertNotEqual(differing(frozen, later, [(0, 0, w, h)]), [], "the clock on the second output stopped")
         self.assertTrue(uniform(frozen, l + 10, t + 122, DW - 20, 20), "no dialog on the first output")
 
 
