@@ -1,6 +1,8 @@
 #include "ScreenCapturePortal.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -34,14 +36,18 @@ constexpr int kPictureLimitMiB = 2048;
 // One Screenshot request: the answer comes as the Response signal of a
 // request object whose path the caller can tell in advance, so the program
 // listens there before it asks and no answer can slip past.
-class PortalRequest : public QObject {
+class PortalRequest : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     explicit PortalRequest(QDBusConnection bus) : bus_(std::move(bus)) {}
+    // Unhooked here and now: a later request must not lose its answer to the
+    // removal of this one's hook.
+    ~PortalRequest() override { Listen(QString()); }
 
     // The picture's file, or empty when the portal refused or did not answer.
     QString Ask(std::chrono::milliseconds patience) {
-        const QString token = QStringLiteral("jostl%1").arg(QCoreApplication::applicationPid());
+        static int requests = 0;
+        const QString token = QStringLiteral("jostl%1_%2").arg(QCoreApplication::applicationPid()).arg(++requests);
         // The portal names the request after the caller's unique bus name.
         QString sender = bus_.baseService().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
@@ -62,6 +68,9 @@ public:
 private slots:
     // The portal's answer: 0 with the picture's uri, 1 cancelled, 2 otherwise failed.
     void Response(uint code, const QVariantMap& results) {
+        // Heard from any sender, so an owner just started (activated) is not
+        // missed; believed only from the portal's present owner.
+        if (message().service() != bus_.interface()->serviceOwner(kPortal).value()) return;
         if (code == 0) uri_ = QUrl(results.value(QStringLiteral("uri")).toString());
         Finish();
     }
@@ -70,11 +79,12 @@ private:
     void Listen(const QString& path) {
         if (path == listening_) return;
         if (!listening_.isEmpty())
-            bus_.disconnect(kPortal, listening_, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
+            bus_.disconnect(QString(), listening_, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
                             this, SLOT(Response(uint, QVariantMap)));
         listening_ = path;
-        bus_.connect(kPortal, path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"), this,
-                     SLOT(Response(uint, QVariantMap)));
+        if (!path.isEmpty())
+            bus_.connect(QString(), path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"), this,
+                         SLOT(Response(uint, QVariantMap)));
     }
 
     void Called(QDBusPendingCallWatcher* watcher) {

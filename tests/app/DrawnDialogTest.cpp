@@ -111,7 +111,16 @@ private slots:
     void initTestCase() {
         // A private session bus for the whole run: Qt connects to it once.
         if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) return;
-        bus_.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+        // A bus that starts no services: an installed portal would answer in
+        // the fake one's place.
+        QVERIFY(busDir_.isValid());
+        QFile config(busDir_.filePath("bus.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<busconfig><type>session</type><listen>unix:dir=" + busDir_.path().toUtf8() +
+                     "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                     "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>");
+        config.close();
+        bus_.start("dbus-daemon", {"--config-file", config.fileName(), "--nofork", "--print-address"});
         QVERIFY(bus_.waitForReadyRead(10000));
         const QByteArray address = bus_.readLine().trimmed();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
@@ -180,15 +189,17 @@ private slots:
     void noPictureIsAnError_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("served");
-        QTest::newRow("no portal on the bus") << int(FakePortal::Answer::Picture) << false;
-        QTest::newRow("no screenshot interface") << int(FakePortal::Answer::NoInterface) << true;
-        QTest::newRow("refused") << int(FakePortal::Answer::Refusal) << true;
-        QTest::newRow("never answers") << int(FakePortal::Answer::Silence) << true;
-        QTest::newRow("a file that is no picture") << int(FakePortal::Answer::Picture) << true;
+        QTest::addColumn<int>("patienceMs");  // short only where nothing will answer
+        QTest::newRow("no portal on the bus") << int(FakePortal::Answer::Picture) << false << 10000;
+        QTest::newRow("no screenshot interface") << int(FakePortal::Answer::NoInterface) << true << 10000;
+        QTest::newRow("refused") << int(FakePortal::Answer::Refusal) << true << 10000;
+        QTest::newRow("never answers") << int(FakePortal::Answer::Silence) << true << 800;
+        QTest::newRow("a file that is no picture") << int(FakePortal::Answer::Picture) << true << 10000;
     }
     void noPictureIsAnError() {
         QFETCH(int, answer);
         QFETCH(bool, served);
+        QFETCH(int, patienceMs);
         if (!portalBus_) QSKIP("no dbus-daemon: no session bus to serve a portal on");
         QTemporaryDir dir;
         const QString file = dir.filePath("out.png");
@@ -205,8 +216,9 @@ private slots:
         }
         QElapsedTimer waited;
         waited.start();
-        QVERIFY_THROWS_EXCEPTION(ScreenPhotographError, PhotographThroughPortal(800ms));
-        QVERIFY(waited.elapsed() < 5000);
+        QVERIFY_THROWS_EXCEPTION(ScreenPhotographError, PhotographThroughPortal(std::chrono::milliseconds(patienceMs)));
+        // An answer ends the wait at once; silence, at the patience's end.
+        QVERIFY(waited.elapsed() < 8000);
         // Only a file the portal named is the program's to delete.
         QCOMPARE(QFile::exists(file), answer != int(FakePortal::Answer::Picture) || !served);
     }
@@ -225,6 +237,7 @@ private:
         portal_.reset();
     }
 
+    QTemporaryDir busDir_;
     QProcess bus_;
     std::unique_ptr<QDBusConnection> portalBus_;
     std::unique_ptr<FakePortal> portal_;
