@@ -1,9 +1,8 @@
 // The main routine: settings start-up, then the four windows in their fixed
 // order, then the event loop.
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QScreen>
 
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -13,6 +12,7 @@
 #include "AnnoyUnit.h"
 #include "Application.h"
 #include "ConfigUnit.h"
+#include "DisplayCheck.h"
 #include "GetTitle.h"
 #include "Messages.h"
 #include "PlatformPaths.h"
@@ -36,6 +36,11 @@ int main(int argc, char** argv) {
     // an argument such as "-style" or "-display" is a file name, not an option.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const std::string exePath = jostl::ExecutablePath(argc > 0 && argv[0] ? argv[0] : "");
+    // Without a display the toolkit would abort; say so plainly instead.
+    if (const auto problem = DisplayProblem()) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
+        return 1;
+    }
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("jostl"), nullptr};
     JostlApplication app(qtArgc, qtArgv);
@@ -43,9 +48,7 @@ int main(int argc, char** argv) {
     static jostl::JokeSettings settings;  // the one record, alive for the whole run
     JostlApplication::SetTitle(QString::fromStdString(jostl::DefaultTitle(exePath)));
     try {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize size = screen ? screen->size() : QSize();
-        jostl::SettingsStartup(exePath, args, size.width(), size.height(), settings);
+        jostl::SettingsStartup(exePath, args, settings);
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, JostlApplication::Title(), QString::fromStdString(jostl::WithFullStop(e.what())));
         return 1;

@@ -1,6 +1,6 @@
 #include "Generator.h"
 
-#include "LoadSettings.h"
+#include "ProfileKeys.h"
 #include "PlatformPaths.h"
 #include "Profile.h"
 
@@ -9,19 +9,25 @@ namespace jostl {
 const std::vector<SampleEntry>& SampleFileEntries() {
     using K = SampleEntry::Kind;
     static const std::vector<SampleEntry> entries = [] {
+        const auto text = [](const SettingKey& k, std::string_view value) {
+            return SampleEntry{k.section, k.key, K::Text, value};
+        };
+        const auto number = [](const SettingKey& k, std::int32_t value) {
+            return SampleEntry{k.section, k.key, K::Integer, {}, value};
+        };
         std::vector<SampleEntry> e = {
-            {"Application", "Title", K::Text, "Intelligence Test"},
-            {"Application", "Line1", K::Text, "Question 1."},
-            {"Application", "Line2", K::Text, " "},
-            {"Application", "Line3", K::Text, "Can you operate a WINDOWS mouse?"},
-            {"Application", "Line4", K::Text, " "},
-            {"Application", "Line5", K::Text, "\"     Choose your answer carefully\""},
-            {"Application", "Line6", K::Text, " "},
-            {"Application", "Line7", K::Text, " "},
-            {"Buttons", "Exit", K::Text, "NO"},
-            {"Buttons", "First", K::Text, "Yes!"},
-            {"Buttons", "Second", K::Text, "Unsure"},
-            {"Buttons", "Third", K::Text, "Duh!"},
+            text(KeyOf(Setting::Title), "Intelligence Test"),
+            text(KeyOf(Setting::Line, 1), "Question 1."),
+            text(KeyOf(Setting::Line, 2), " "),
+            text(KeyOf(Setting::Line, 3), "Can you operate a WINDOWS mouse?"),
+            text(KeyOf(Setting::Line, 4), " "),
+            text(KeyOf(Setting::Line, 5), "\"     Choose your answer carefully\""),
+            text(KeyOf(Setting::Line, 6), " "),
+            text(KeyOf(Setting::Line, 7), " "),
+            text(KeyOf(Setting::ExitCaption), "NO"),
+            text(KeyOf(Setting::FirstCaption), "Yes!"),
+            text(KeyOf(Setting::SecondCaption), "Unsure"),
+            text(KeyOf(Setting::ThirdCaption), "Duh!"),
             {"Notes", "Version 3.0", K::Text, "June 1999"},
             {"Notes", "1", K::Text, "You can interactively edit this INI file by using the command: JOSTL /Config"},
             {"Notes", "2", K::Text,
@@ -34,34 +40,38 @@ const std::vector<SampleEntry>& SampleFileEntries() {
             {"Notes", "***", K::Text,
              "The INI file can reside in the same directory as the EXE or in the WINDOWS [WINNT] directory."},
             {"Advanced", "Below is for Advanced users only", K::Boolean, {}, 1},
-            {"Exit", "Run", K::Text, ""},
-            {"Font", "Name1", K::Text, kDefaultFontName},
-            {"Font", "Size1", K::Integer, {}, 10},
-            {"Font", "Style1", K::Text, "bold italic"},
-            {"Font", "Name2", K::Text, kDefaultFontName},
-            {"Font", "Size2", K::Integer, {}, 8},
-            {"Font", "Style2", K::Text, ""},
+            text(KeyOf(Setting::RunCommand), ""),
+            text(KeyOf(Setting::FontName, 1), kDefaultFontName),
+            number(KeyOf(Setting::FontSize, 1), 10),
+            text(KeyOf(Setting::FontStyle, 1), "bold italic"),
+            text(KeyOf(Setting::FontName, 2), kDefaultFontName),
+            number(KeyOf(Setting::FontSize, 2), 8),
+            text(KeyOf(Setting::FontStyle, 2), ""),
         };
-        static const char* const names[] = {"Name3", "Name4", "Name5", "Name6", "Name7"};
-        static const char* const sizes[] = {"Size3", "Size4", "Size5", "Size6", "Size7"};
-        for (int i = 0; i < 5; ++i) {
-            e.push_back({"Font", names[i], K::Text, kDefaultFontName});
-            e.push_back({"Font", sizes[i], K::Integer, {}, 8});
+        for (int n = 3; n <= kLineCount; ++n) {
+            e.push_back(text(KeyOf(Setting::FontName, n), kDefaultFontName));
+            e.push_back(number(KeyOf(Setting::FontSize, n), kDefaultFontSize));
         }
         return e;
     }();
     return entries;
 }
 
-void WriteSampleFile(std::string_view iniPath) {
+std::vector<ProfileStep> SampleFileSteps() {
+    std::vector<ProfileStep> steps;
     for (const SampleEntry& e : SampleFileEntries()) {
+        std::string value;
         switch (e.kind) {
-            case SampleEntry::Kind::Text: WriteExactText(iniPath, e.section, e.key, e.text); break;
-            case SampleEntry::Kind::Integer: WriteInteger(iniPath, e.section, e.key, e.number); break;
-            case SampleEntry::Kind::Boolean: WriteBool(iniPath, e.section, e.key, e.number != 0); break;
+            case SampleEntry::Kind::Text: value = e.text; break;
+            case SampleEntry::Kind::Integer: value = std::to_string(e.number); break;
+            case SampleEntry::Kind::Boolean: value = e.number != 0 ? "1" : "0"; break;
         }
+        steps.push_back({ProfileStep::Action::WriteExact, std::string(e.section), std::string(e.key), std::move(value)});
     }
+    return steps;
 }
+
+void WriteSampleFile(std::string_view iniPath) { EditProfile(iniPath, SampleFileSteps()); }
 
 void FillInstructionScreen(JokeSettings& s, std::string_view defaultTitle) {
     const std::string indent22(22, ' ');
@@ -85,7 +95,8 @@ void FillInstructionScreen(JokeSettings& s, std::string_view defaultTitle) {
 }
 
 void GeneratorMode(JokeSettings& settings, std::string_view defaultTitle) {
-    WriteSampleFile();
+    // The instructions tell the user to edit the sample: an existing one is theirs.
+    if (!ProfileExists(kSampleFileName)) WriteSampleFile();
     FillInstructionScreen(settings, defaultTitle);
 }
 

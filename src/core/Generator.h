@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "JokeSettings.h"
+#include "Profile.h"
 
 namespace jostl {
 
@@ -23,12 +24,17 @@ struct SampleEntry {
 // The sample's entries in the order they are written.
 const std::vector<SampleEntry>& SampleFileEntries();
 
-// Writes every entry exactly as listed (the fifth line carries its own quotes).
+// The entries as profile steps, each written exactly as listed (the fifth line
+// carries its own quotes).
+std::vector<ProfileStep> SampleFileSteps();
+
+// Writes every entry with one store of the file.
 void WriteSampleFile(std::string_view iniPath = kSampleFileName);
 
 void FillInstructionScreen(JokeSettings& settings, std::string_view defaultTitle);
 
-// Writes the sample, then fills the settings with the instructions.
+// Writes the sample when there is none yet, then fills the settings with the
+// instructions.
 void GeneratorMode(JokeSettings& settings, std::string_view defaultTitle);
 
 }  // namespace jostl

@@ -3,28 +3,31 @@
 #include <string>
 
 #include "Profile.h"
+#include "Text.h"
 
 namespace jostl {
 
 void LoadSettings(std::string_view iniPath, JokeSettings& s) {
     // One reading of the file serves every key; each value stays independent.
-    const ProfileSnapshot file(iniPath);
-    Store(s.Title, file.ReadText("Application", "Title", "JOSTL"));
-    for (int n = 1; n <= kLineCount; ++n) {
-        const std::string num = std::to_string(n);
-        Store(s.Lines[n - 1], file.ReadText("Application", "Line" + num, "Line " + num));
-    }
-    Store(s.ExitCaption, file.ReadText("Buttons", "Exit", "Quit"));
-    Store(s.FirstCaption, file.ReadText("Buttons", "First", "No"), kJokeCaptionLimit);
-    Store(s.SecondCaption, file.ReadText("Buttons", "Second", ""), kJokeCaptionLimit);
-    Store(s.ThirdCaption, file.ReadText("Buttons", "Third", ""), kJokeCaptionLimit);
-    Store(s.RunCommand, file.ReadText("Exit", "Run", ""));
-    for (int n = 1; n <= kLineCount; ++n) {
-        const std::string num = std::to_string(n);
-        FontSlot& font = s.Fonts[n - 1];
-        font.Style = StyleFromText(file.ReadText("Font", "Style" + num, ""));
-        font.Size = file.ReadInteger("Font", "Size" + num, kDefaultFontSize);
-        Store(font.Name, file.ReadText("Font", "Name" + num, kDefaultFontName));
+    const ProfileSnapshot file = ReadProfile(iniPath);
+    for (const SettingKey& k : SettingKeys()) {
+        const auto text = [&] { return file.ReadText(k.section, k.key, k.defaultText); };
+        switch (k.setting) {
+            case Setting::Title: Store(s.Title, text()); break;
+            case Setting::Line: Store(s.Lines[k.line - 1], text()); break;
+            case Setting::ExitCaption: Store(s.ExitCaption, text()); break;
+            case Setting::FirstCaption: Store(s.FirstCaption, text(), kJokeCaptionLimit); break;
+            case Setting::SecondCaption: Store(s.SecondCaption, text(), kJokeCaptionLimit); break;
+            case Setting::ThirdCaption: Store(s.ThirdCaption, text(), kJokeCaptionLimit); break;
+            case Setting::RunCommand: {
+                std::string command = text();
+                s.RunCommand = CountChars(command) <= kTextLimit ? std::move(command) : std::string();
+                break;
+            }
+            case Setting::FontStyle: s.Fonts[k.line - 1].Style = StyleFromText(text()); break;
+            case Setting::FontSize: s.Fonts[k.line - 1].Size = file.ReadInteger(k.section, k.key, k.defaultNumber); break;
+            case Setting::FontName: Store(s.Fonts[k.line - 1].Name, text()); break;
+        }
     }
 }
 

@@ -2,14 +2,13 @@
 #include <string_view>
 
 #include "JokeSettings.h"
+#include "ProfileKeys.h"
 
 namespace jostl {
 
-inline constexpr std::string_view kDefaultFontName = "MS San Serif";
-inline constexpr std::int32_t kDefaultFontSize = 8;
-
 // Fills every settings field from the profile file, defaults included; leaves
-// ConfigMode and IniPath alone.
+// ConfigMode and IniPath alone. A Run command longer than its field is left
+// out whole: a cut command line would start another command.
 void LoadSettings(std::string_view iniPath, JokeSettings& settings);
 
 }  // namespace jostl

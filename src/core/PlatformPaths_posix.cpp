@@ -13,10 +13,12 @@ namespace jostl {
 
 namespace {
 
-std::string HomeDirectory() {
+// No home: no per-user folder. A shared fallback such as /tmp would let
+// others plant the user's files.
+std::optional<std::string> HomeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
-    return "/tmp";
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+    return std::nullopt;
 }
 
 bool IsExecutableFile(const fs::path& p) {
@@ -32,11 +34,13 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-std::string ProfileDirectory() {
+std::optional<std::string> ProfileDirectory() {
     // The XDG rule: a relative XDG_CONFIG_HOME is invalid and ignored.
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    fs::path base = (xdg && *xdg == '/') ? fs::path(xdg) : fs::path(HomeDirectory()) / ".config";
-    return (base / "jostl").string();
+    if (xdg && *xdg == '/') return (fs::path(xdg) / "jostl").string();
+    const auto home = HomeDirectory();
+    if (!home) return std::nullopt;
+    return (fs::path(*home) / ".config" / "jostl").string();
 }
 
 std::string ExecutablePath(std::string_view argv0) {
@@ -67,5 +71,11 @@ std::string ExecutablePath(std::string_view argv0) {
 }
 
 std::string_view ExecutableSuffix() { return ""; }
+
+const char kPathSeparator = '/';
+
+std::size_t LastSeparator(std::string_view path) { return path.rfind('/'); }
+
+std::optional<std::string> ReadOnlyProfileDirectory() { return std::nullopt; }
 
 }  // namespace jostl

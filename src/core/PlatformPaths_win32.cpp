@@ -10,37 +10,58 @@ namespace jostl {
 
 namespace {
 
-std::string Narrow(const wchar_t* wide, int length) {
-    if (length <= 0) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+std::string Narrow(const wchar_t* wide, std::size_t length) {
+    if (length == 0) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, int(length), nullptr, 0, nullptr, nullptr);
     std::string out(std::size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, length, out.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide, int(length), out.data(), n, nullptr, nullptr);
     return out;
 }
 
 }  // namespace
 
-// %APPDATA%\JOSTL: the Windows directory itself is not writable without elevation.
-std::string ProfileDirectory() {
+// %APPDATA%\JOSTL: the Windows directory itself is not writable without
+// elevation, so the sample would fail on every first start.
+std::optional<std::string> ProfileDirectory() {
     PWSTR folder = nullptr;
-    std::string dir;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder)))
-        dir = Narrow(folder, int(wcslen(folder)));
+    std::optional<std::string> dir;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder)) && folder && *folder)
+        dir = Narrow(folder, wcslen(folder)) + "\\JOSTL";
     CoTaskMemFree(folder);
-    return dir.empty() ? std::string("JOSTL") : dir + "\\JOSTL";
+    return dir;
+}
+
+// Files a person put into the Windows directory, as the sample's note says, are still found.
+std::optional<std::string> ReadOnlyProfileDirectory() {
+    wchar_t dir[MAX_PATH];
+    const UINT n = GetWindowsDirectoryW(dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return std::nullopt;
+    return Narrow(dir, n);
 }
 
 // The module's own path: Windows knows it whatever the command line says.
 std::string ExecutablePath(std::string_view) {
     std::vector<wchar_t> buffer(MAX_PATH);
-    while (true) {
+    while (buffer.size() <= 32768) {
         const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
-        if (n == 0) return "JOSTL.exe";
-        if (n < buffer.size()) return Narrow(buffer.data(), int(n));
+        if (n == 0) break;
+        if (n < buffer.size()) return Narrow(buffer.data(), n);
         buffer.resize(buffer.size() * 2);
     }
+    return "JOSTL.exe";
 }
 
 std::string_view ExecutableSuffix() { return ".exe"; }
+
+const char kPathSeparator = '\\';
+
+std::size_t LastSeparator(std::string_view path) {
+    const std::size_t sep = path.find_last_of("\\/");
+    if (sep != std::string_view::npos) return sep;
+    // "C:x.ini" names a file in the current directory of drive C.
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return drive ? 1 : std::string_view::npos;
+}
 
 }  // namespace jostl

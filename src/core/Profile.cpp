@@ -1,20 +1,12 @@
 #include "Profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <algorithm>
+#include <optional>
+#include <tuple>
 
-#include <cerrno>
-#include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
-
+#include "FileSystem.h"
 #include "PlatformPaths.h"
 #include "Text.h"
-
-namespace fs = std::filesystem;
 
 namespace jostl {
 
@@ -23,391 +15,144 @@ ProfileWriteError::ProfileWriteError(const std::string& iniPath)
 
 namespace {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
+bool IsBareName(std::string_view iniPath) { return LastSeparator(iniPath) == std::string_view::npos; }
 
-struct Line {
-    std::size_t begin;  // first byte
-    std::size_t end;    // one past the last byte before the line end ("\n" or "\r\n")
-    std::size_t next;   // first byte of the next line
-};
-
-enum class Kind { Other, Header, Key };
-
-struct Parsed {
-    Kind kind = Kind::Other;
-    std::string_view name;   // section or key name, trimmed
-    std::size_t valueAt = 0; // offset of the value within the line (after "=")
-};
-
-std::size_t ContentStart(std::string_view c) { return c.substr(0, 3) == kBom ? 3 : 0; }
-
-Line LineAt(std::string_view c, std::size_t begin) {
-    const std::size_t nl = c.find('\n', begin);
-    if (nl == std::string_view::npos) {
-        // A last line ending in a bare CR reads as it will once a line is appended.
-        const std::size_t end = (c.size() > begin && c.back() == '\r') ? c.size() - 1 : c.size();
-        return {begin, end, c.size()};
-    }
-    const std::size_t end = (nl > begin && c[nl - 1] == '\r') ? nl - 1 : nl;
-    return {begin, end, nl + 1};
-}
-
-Parsed Classify(std::string_view text) {
-    Parsed p;
-    const std::string_view t = TrimBlanks(text);
-    if (!t.empty() && t.front() == '[') {
-        const std::size_t close = t.find(']');
-        p.kind = Kind::Header;
-        p.name = TrimBlanks(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-        return p;
-    }
-    const std::size_t eq = text.find('=');
-    if (eq == std::string_view::npos) return p;
-    p.kind = Kind::Key;
-    p.name = TrimBlanks(text.substr(0, eq));
-    p.valueAt = eq + 1;
-    return p;
-}
-
-// Calls visit(line, text, parsed) for every line after the byte-order mark,
-// until it returns false.
-template <class Visit>
-void ForEachLine(std::string_view c, Visit visit) {
-    for (std::size_t pos = ContentStart(c); pos < c.size();) {
-        const Line line = LineAt(c, pos);
-        pos = line.next;
-        const std::string_view text = c.substr(line.begin, line.end - line.begin);
-        if (!visit(line, text, Classify(text))) return;
-    }
-}
-
-std::string_view LineEnding(std::string_view c) {
-    const std::size_t nl = c.find('\n');
-    return (nl != std::string_view::npos && nl > 0 && c[nl - 1] == '\r') ? "\r\n" : "\n";
-}
-
-// Ends an unfinished last line; a trailing bare CR already is half a CRLF.
-void EndLastLine(std::string& out, std::string_view eol) {
-    if (out.empty() || out.back() == '\n') return;
-    out += out.back() == '\r' ? std::string_view("\n") : eol;
-}
-
-void CheckName(std::string_view name, std::string_view forbidden) {
-    if (name.find_first_of(forbidden) != std::string_view::npos || name.find('\n') != std::string_view::npos ||
-        name.find('\r') != std::string_view::npos)
-        throw std::logic_error("invalid profile name: " + std::string(name));
-}
-
-// The whole file, or nothing when it is missing, not a regular file or unreadable.
-std::optional<std::string> ReadFileBytes(const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;  // also keeps FIFOs from blocking
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
+// The file a path designates: the path itself, or a name in its directory that
+// differs only in letter case.
+std::string MatchLetterCase(const std::string& path) {
+    const std::size_t sep = LastSeparator(path);
+    const std::string wanted = sep == std::string::npos ? path : path.substr(sep + 1);
+    if (wanted.empty()) return path;
+    if (const files::EntryInfo exact = files::Inspect(path); exact.exists && exact.trusted && exact.ownedByUser)
+        return path;  // nothing can rank higher
+    const std::string dir = sep == std::string::npos ? std::string(".") : path.substr(0, sep + 1);
+    const std::string prefix = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+    // Rank: the user's own, then the exact name, then byte order.
+    std::optional<std::string> best;
+    std::tuple<bool, bool> bestRank{};
+    for (const std::string& candidate : files::ListDirectory(dir)) {
+        if (!EqualsNoCase(candidate, wanted)) continue;
+        const files::EntryInfo info = files::Inspect(prefix + candidate);
+        if (!info.exists || !info.trusted) continue;
+        const std::tuple<bool, bool> rank{info.ownedByUser, candidate == wanted};
+        if (!best || rank > bestRank || (rank == bestRank && candidate < *best)) {
+            best = candidate;
+            bestRank = rank;
         }
-        data.remove_prefix(static_cast<std::size_t>(n));
     }
-    return true;
+    return best ? prefix + *best : path;
 }
 
-mode_t NewFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Where a write goes: a bare name always into the per-user directory.
+std::optional<std::string> WritePath(std::string_view iniPath) {
+    const std::string_view name = TrimTrailingBlanks(iniPath);
+    if (!IsBareName(name)) return MatchLetterCase(std::string(name));
+    const auto dir = ProfileDirectory();
+    if (!dir) return std::nullopt;
+    return MatchLetterCase(*dir + kPathSeparator + std::string(name));
 }
 
-// Replaces the file in one step: a temporary file beside it, flushed, renamed
-// over it. A failure leaves the file as it was.
-bool ReplaceFile(const fs::path& target, std::string_view content, mode_t mode) {
-    const std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::string tmp = pattern;
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, content) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
-}
-
-// Reads, changes and replaces the file that iniPath designates.
-template <class Change>
-void UpdateFile(std::string_view iniPath, Change change) {
-    const std::string name(iniPath);
-    fs::path target = ResolveProfilePath(iniPath);
-    std::error_code ec;
-    // Write through a link to the file it names, so the link stays.
-    if (fs::is_symlink(target, ec)) {
-        fs::path real = fs::weakly_canonical(target, ec);
-        if (ec) throw ProfileWriteError(name);
-        target = real;
-    }
-    std::string content;
-    mode_t mode = NewFileMode();
-    const auto status = fs::status(target, ec);
-    if (fs::exists(status)) {
-        if (!fs::is_regular_file(status)) throw ProfileWriteError(name);
-        auto bytes = ReadFileBytes(target.string());
-        if (!bytes) throw ProfileWriteError(name);  // unreadable: never overwrite blindly
-        content = std::move(*bytes);
-        mode = static_cast<mode_t>(status.permissions()) & 07777;
-    }
-    std::optional<std::string> changed = change(content);
-    if (!changed) return;
-    if (iniPath.find(kPathSeparator) == std::string_view::npos) fs::create_directories(target.parent_path(), ec);
-    if (!ReplaceFile(target, *changed, mode)) throw ProfileWriteError(name);
-}
-
-void Write(std::string_view iniPath, std::string_view section, std::string_view key, std::string_view encoded) {
-    UpdateFile(iniPath, [&](const std::string& content) -> std::optional<std::string> {
-        return profile::ApplyWrite(content, section, key, encoded);
-    });
+void Update(std::string_view iniPath, const files::ContentChange& change) {
+    const auto path = WritePath(iniPath);
+    if (!path) throw ProfileWriteError(std::string(iniPath));
+    // A bare name read from the read-only place: the first write starts from
+    // that file, so the keys it does not touch carry over.
+    std::optional<std::string> seed;
+    if (const auto read = ResolveProfilePath(iniPath); read && *read != *path) seed = files::ReadWholeFile(*read);
+    const files::ContentChange seeded = [&](const std::string& current) {
+        return change(seed && current.empty() ? *seed : current);
+    };
+    if (!files::UpdateFile(*path, seeded, IsBareName(TrimTrailingBlanks(iniPath))))
+        throw ProfileWriteError(std::string(iniPath));
 }
 
 }  // namespace
 
-std::string ResolveProfilePath(std::string_view iniPath) {
+std::optional<std::string> ResolveProfilePath(std::string_view iniPath) {
+    const auto path = WritePath(iniPath);
     const std::string_view name = TrimTrailingBlanks(iniPath);
-    fs::path path = name.find(kPathSeparator) == std::string_view::npos
-                        ? fs::path(ProfileDirectory()) / std::string(name)
-                        : fs::path(std::string(name));
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(path, ec)) || !path.has_filename()) return path.string();
-    const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    const std::string wanted = path.filename().string();
-    std::string best;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string candidate = it->path().filename().string();
-        if (EqualsNoCase(candidate, wanted) && (best.empty() || candidate < best)) best = candidate;
+    if (!IsBareName(name) || (path && files::Inspect(*path).exists)) return path;
+    if (const auto readOnly = ReadOnlyProfileDirectory()) {
+        const std::string other = MatchLetterCase(*readOnly + kPathSeparator + std::string(name));
+        if (const files::EntryInfo info = files::Inspect(other); info.exists && info.trusted) return other;
     }
-    return best.empty() ? path.string() : (path.parent_path() / best).string();
+    return path;
 }
 
 bool ProfileExists(std::string_view iniPath) {
-    std::error_code ec;
-    return fs::is_regular_file(ResolveProfilePath(iniPath), ec);
+    const auto path = ResolveProfilePath(iniPath);
+    if (!path) return false;
+    const files::EntryInfo info = files::Inspect(*path);
+    return info.regularFile && info.trusted;
 }
 
 // ---- reading ----
 
-ProfileSnapshot::ProfileSnapshot(std::string_view iniPath) {
-    if (auto bytes = ReadFileBytes(ResolveProfilePath(iniPath))) content_ = std::move(*bytes);
-    Index();
-}
-
-ProfileSnapshot ProfileSnapshot::FromContent(std::string content) {
-    ProfileSnapshot s;
-    s.content_ = std::move(content);
-    s.Index();
-    return s;
-}
-
-void ProfileSnapshot::Index() {
-    const std::string_view c = content_;
-    std::unordered_map<std::string, std::string_view>* section = nullptr;
-    ForEachLine(c, [&](const Line&, std::string_view text, const Parsed& p) {
-        if (p.kind == Kind::Header) {
-            // Only the first section of a name counts, as for writing.
-            auto [it, inserted] = index_.try_emplace(LowerCase(p.name));
-            section = inserted ? &it->second : nullptr;
-        } else if (p.kind == Kind::Key && section) {
-            section->try_emplace(LowerCase(p.name), text.substr(p.valueAt));
-        }
-        return true;
-    });
-}
-
-std::vector<std::pair<std::string, std::string>> ProfileSnapshot::Keys() const {
-    std::vector<std::pair<std::string, std::string>> keys;
-    for (const auto& [section, entries] : index_)
-        for (const auto& entry : entries) keys.emplace_back(section, entry.first);
-    return keys;
-}
-
-std::optional<std::string> ProfileSnapshot::Find(std::string_view section, std::string_view key) const {
-    const auto s = index_.find(LowerCase(section));
-    if (s == index_.end()) return std::nullopt;
-    const auto k = s->second.find(LowerCase(key));
-    if (k == s->second.end()) return std::nullopt;
-    return profile::ValueFromRaw(k->second);
-}
-
-std::string ProfileSnapshot::ReadText(std::string_view section, std::string_view key, std::string_view def) const {
-    auto v = Find(section, key);
-    return v ? std::move(*v) : std::string(def);
-}
-
-std::int32_t ProfileSnapshot::ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const {
-    const auto v = Find(section, key);
-    if (!v) return def;
-    return profile::ParseInteger(*v).value_or(def);
+ProfileSnapshot ReadProfile(std::string_view iniPath) {
+    const auto path = ResolveProfilePath(iniPath);
+    auto bytes = path ? files::ReadWholeFile(*path) : std::nullopt;
+    return bytes ? ProfileSnapshot::FromContent(std::move(*bytes)) : ProfileSnapshot();
 }
 
 std::string ReadText(std::string_view iniPath, std::string_view section, std::string_view key,
                      std::string_view def) {
-    return ProfileSnapshot(iniPath).ReadText(section, key, def);
+    return ReadProfile(iniPath).ReadText(section, key, def);
 }
 
 std::int32_t ReadInteger(std::string_view iniPath, std::string_view section, std::string_view key,
                          std::int32_t def) {
-    return ProfileSnapshot(iniPath).ReadInteger(section, key, def);
+    return ReadProfile(iniPath).ReadInteger(section, key, def);
 }
 
 // ---- writing ----
 
+std::string ApplySteps(std::string content, const std::vector<ProfileStep>& steps) {
+    for (const ProfileStep& step : steps) {
+        switch (step.action) {
+            case ProfileStep::Action::WriteText:
+                content = profile::ApplyWrite(content, step.section, step.key, profile::EncodeText(step.value));
+                break;
+            case ProfileStep::Action::WriteExact:
+                content = profile::ApplyWrite(content, step.section, step.key, step.value);
+                break;
+            case ProfileStep::Action::EraseSection: content = profile::ApplyErase(content, step.section); break;
+        }
+    }
+    return content;
+}
+
+void EditProfile(std::string_view iniPath, const std::vector<ProfileStep>& steps) {
+    Update(iniPath, [&](const std::string& content) -> std::optional<std::string> {
+        std::string changed = ApplySteps(content, steps);
+        // Erasing what is not there writes nothing, and creates no file.
+        if (changed == content && std::all_of(steps.begin(), steps.end(), [](const ProfileStep& s) {
+                return s.action == ProfileStep::Action::EraseSection;
+            }))
+            return std::nullopt;
+        return changed;
+    });
+}
+
 void WriteText(std::string_view iniPath, std::string_view section, std::string_view key,
                std::string_view value) {
-    Write(iniPath, section, key, profile::EncodeText(value));
+    EditProfile(iniPath, {{ProfileStep::Action::WriteText, std::string(section), std::string(key), std::string(value)}});
 }
 
 void WriteExactText(std::string_view iniPath, std::string_view section, std::string_view key,
                     std::string_view value) {
-    Write(iniPath, section, key, value);
+    EditProfile(iniPath, {{ProfileStep::Action::WriteExact, std::string(section), std::string(key), std::string(value)}});
 }
 
 void WriteInteger(std::string_view iniPath, std::string_view section, std::string_view key, std::int32_t value) {
-    Write(iniPath, section, key, std::to_string(value));
+    WriteExactText(iniPath, section, key, std::to_string(value));
 }
 
 void WriteBool(std::string_view iniPath, std::string_view section, std::string_view key, bool value) {
-    Write(iniPath, section, key, value ? "1" : "0");
+    WriteExactText(iniPath, section, key, value ? "1" : "0");
 }
 
 void EraseSection(std::string_view iniPath, std::string_view section) {
-    UpdateFile(iniPath, [&](const std::string& content) -> std::optional<std::string> {
-        std::string erased = profile::ApplyErase(content, section);
-        if (erased.size() == content.size()) return std::nullopt;  // nothing to erase, nothing to write
-        return erased;
-    });
+    EditProfile(iniPath, {{ProfileStep::Action::EraseSection, std::string(section), {}, {}}});
 }
-
-// ---- the rules on contents ----
-
-namespace profile {
-
-std::string ValueFromRaw(std::string_view raw) {
-    raw = raw.substr(0, raw.find('\0'));
-    raw = TrimBlanks(raw);
-    if (raw.size() >= 2 && raw.front() == raw.back() && (raw.front() == '"' || raw.front() == '\''))
-        raw = raw.substr(1, raw.size() - 2);
-    return CutChars(DecodeFileText(raw), kValueLimit);
-}
-
-std::optional<std::int32_t> ParseInteger(std::string_view text) {
-    bool negative = false;
-    bool hex = false;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        hex = true;
-        text.remove_prefix(2);
-    } else {
-        if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-            negative = text[0] == '-';
-            text.remove_prefix(1);
-        }
-        if (!text.empty() && text[0] == '$') {
-            hex = true;
-            text.remove_prefix(1);
-        }
-    }
-    if (text.empty()) return std::nullopt;
-    std::uint64_t magnitude = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), magnitude, hex ? 16 : 10);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (hex) {
-        // Hexadecimal covers all 32 bits: $FFFFFFFF is -1.
-        if (magnitude > 0xFFFFFFFFull) return std::nullopt;
-        auto value = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
-        return negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(value)) : value;
-    }
-    if (magnitude > (negative ? 2147483648ull : 2147483647ull)) return std::nullopt;
-    return negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                    : static_cast<std::int32_t>(magnitude);
-}
-
-std::string EncodeText(std::string_view text) {
-    std::string out(text);
-    // A line break or NUL would end the value early or start a new line.
-    for (char& ch : out)
-        if (ch == '\n' || ch == '\r' || ch == '\0') ch = ' ';
-    const bool blankEdge = !out.empty() && (IsBlank(out.front()) || IsBlank(out.back()));
-    const bool quotedPair = out.size() >= 2 && out.front() == out.back() && (out.front() == '"' || out.front() == '\'');
-    return (blankEdge || quotedPair) ? '"' + out + '"' : out;
-}
-
-std::string ApplyWrite(std::string_view c, std::string_view section, std::string_view key,
-                       std::string_view encodedValue) {
-    CheckName(section, "]");
-    CheckName(key, "=");
-    if (encodedValue.find_first_of("\r\n") != std::string_view::npos)
-        throw std::logic_error("profile value with a line break");
-    const std::string_view eol = LineEnding(c);
-    const std::string entry = std::string(key) + "=" + std::string(encodedValue);
-
-    bool inSection = false;
-    std::size_t insertAt = std::string_view::npos;  // after the section's last non-blank line
-    std::optional<std::string> replaced;
-    ForEachLine(c, [&](const Line& line, std::string_view text, const Parsed& p) {
-        if (p.kind == Kind::Header) {
-            if (inSection) return false;
-            if (insertAt == std::string_view::npos && EqualsNoCase(p.name, section)) {
-                inSection = true;
-                insertAt = line.next;
-            }
-            return true;
-        }
-        if (!inSection) return true;
-        if (p.kind == Kind::Key && EqualsNoCase(p.name, key)) {
-            // Replace the value only: the line's key spelling and its line end stay.
-            replaced = std::string(c.substr(0, line.begin + p.valueAt));
-            *replaced += encodedValue;
-            *replaced += c.substr(line.end);
-            return false;
-        }
-        if (!TrimBlanks(text).empty()) insertAt = line.next;
-        return true;
-    });
-    if (replaced) return std::move(*replaced);
-
-    std::string out;
-    if (insertAt != std::string_view::npos) {
-        out = c.substr(0, insertAt);
-        EndLastLine(out, eol);
-        out += entry;
-        out += eol;
-        out += c.substr(insertAt);
-        return out;
-    }
-    out = c;
-    EndLastLine(out, eol);
-    out += "[" + std::string(section) + "]";
-    out += eol;
-    out += entry;
-    out += eol;
-    return out;
-}
-
-std::string ApplyErase(std::string_view c, std::string_view section) {
-    std::string out(c.substr(0, ContentStart(c)));
-    bool erasing = false;
-    ForEachLine(c, [&](const Line& line, std::string_view, const Parsed& p) {
-        if (p.kind == Kind::Header) erasing = EqualsNoCase(p.name, section);
-        if (!erasing) out += c.substr(line.begin, line.next - line.begin);
-        return true;
-    });
-    return out;
-}
-
-}  // namespace profile
 
 }  // namespace jostl

@@ -1,7 +1,7 @@
 #include "SavePlan.h"
 
 #include "PlatformPaths.h"
-#include "Profile.h"
+#include "ProfileKeys.h"
 #include "Text.h"
 
 namespace jostl {
@@ -15,6 +15,8 @@ ProfileStep Write(std::string_view section, std::string_view key, std::string_vi
     return {ProfileStep::Action::WriteText, std::string(section), std::string(key), std::string(value)};
 }
 
+ProfileStep Write(const SettingKey& key, std::string_view value) { return Write(key.section, key.key, value); }
+
 ProfileStep Erase(std::string_view section) { return {ProfileStep::Action::EraseSection, std::string(section), {}, {}}; }
 
 }  // namespace
@@ -22,26 +24,24 @@ ProfileStep Erase(std::string_view section) { return {ProfileStep::Action::Erase
 std::string SavePrompt(std::string_view iniPath) {
     std::string_view name = iniPath;
     if (CountChars(iniPath) > kWholePathLimit) {
-        const std::size_t sep = iniPath.rfind(kPathSeparator);
+        const std::size_t sep = LastSeparator(iniPath);
         if (sep != std::string_view::npos) name = iniPath.substr(sep + 1);
     }
     return CutChars("Save settings to " + CutChars(name, kTextLimit) + "?", kPromptLimit);
 }
 
 std::vector<ProfileStep> SavePlan(const EditorValues& v) {
-    static constexpr std::string_view kLineKeys[kLineCount] = {"Line1", "Line2", "Line3", "Line4",
-                                                                "Line5", "Line6", "Line7"};
-    static constexpr std::string_view kJokeKeys[3] = {"First", "Second", "Third"};
+    static constexpr Setting kJokeSettings[3] = {Setting::FirstCaption, Setting::SecondCaption, Setting::ThirdCaption};
 
     std::vector<ProfileStep> plan;
-    plan.push_back(Write("Application", "Title", v.Title));
-    for (int n = 0; n < kLineCount; ++n) plan.push_back(Write("Application", kLineKeys[n], v.Lines[n]));
+    plan.push_back(Write(KeyOf(Setting::Title), v.Title));
+    for (int n = 1; n <= kLineCount; ++n) plan.push_back(Write(KeyOf(Setting::Line, n), v.Lines[n - 1]));
 
-    plan.push_back(Erase("Buttons"));
-    if (!v.ExitCaption.empty()) plan.push_back(Write("Buttons", "Exit", v.ExitCaption));
+    plan.push_back(Erase(KeyOf(Setting::ExitCaption).section));
+    if (!v.ExitCaption.empty()) plan.push_back(Write(KeyOf(Setting::ExitCaption), v.ExitCaption));
     for (int b = 0; b < 3; ++b) {
         const auto& button = v.JokeButtons[b];
-        if (!button.Caption.empty() && button.Checked) plan.push_back(Write("Buttons", kJokeKeys[b], button.Caption));
+        if (!button.Caption.empty() && button.Checked) plan.push_back(Write(KeyOf(kJokeSettings[b]), button.Caption));
     }
 
     plan.push_back(Erase("Notes"));
@@ -60,13 +60,6 @@ std::vector<ProfileStep> SavePlan(const EditorValues& v) {
     return plan;
 }
 
-void WritePlan(std::string_view iniPath, const std::vector<ProfileStep>& plan) {
-    for (const ProfileStep& step : plan) {
-        switch (step.action) {
-            case ProfileStep::Action::WriteText: WriteText(iniPath, step.section, step.key, step.value); break;
-            case ProfileStep::Action::EraseSection: EraseSection(iniPath, step.section); break;
-        }
-    }
-}
+void WritePlan(std::string_view iniPath, const std::vector<ProfileStep>& plan) { EditProfile(iniPath, plan); }
 
 }  // namespace jostl

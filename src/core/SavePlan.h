@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "JokeSettings.h"
+#include "Profile.h"
 
 namespace jostl {
 
@@ -26,15 +27,6 @@ struct EditorValues {
     std::array<JokeButton, 3> JokeButtons;  // First, Second, Third
 };
 
-struct ProfileStep {
-    enum class Action { WriteText, EraseSection };
-    Action action;
-    std::string section;
-    std::string key;    // WriteText only
-    std::string value;  // WriteText only
-    bool operator==(const ProfileStep&) const = default;
-};
-
 // "Save settings to <name>?", cut to 44 characters; the name is the whole
 // path when it has at most 25 characters, otherwise its file-name part.
 std::string SavePrompt(std::string_view iniPath);
@@ -43,8 +35,8 @@ std::string SavePrompt(std::string_view iniPath);
 // empty are left out. [Exit] and [Font] are never touched.
 std::vector<ProfileStep> SavePlan(const EditorValues& values);
 
-// Carries the steps out through the profile primitives. A failing step throws
-// ProfileWriteError; the steps before it stay in the file.
+// Carries the steps out with one store of the file: all of them or, on a
+// failure (ProfileWriteError), none.
 void WritePlan(std::string_view iniPath, const std::vector<ProfileStep>& plan);
 
 }  // namespace jostl

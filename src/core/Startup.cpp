@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "FileSystem.h"
 #include "Generator.h"
 #include "LoadSettings.h"
 #include "PlatformPaths.h"
@@ -11,7 +12,7 @@ namespace jostl {
 namespace {
 
 std::string_view FileNamePart(std::string_view path) {
-    const std::size_t sep = path.rfind(kPathSeparator);
+    const std::size_t sep = LastSeparator(path);
     return sep == std::string_view::npos ? path : path.substr(sep + 1);
 }
 
@@ -26,7 +27,7 @@ std::string DefaultTitle(std::string_view exePath) {
 }
 
 std::string ExeDirOf(std::string_view exePath) {
-    const std::size_t sep = exePath.rfind(kPathSeparator);
+    const std::size_t sep = LastSeparator(exePath);
     return sep == std::string_view::npos ? std::string(1, kPathSeparator) : std::string(exePath.substr(0, sep + 1));
 }
 
@@ -41,30 +42,22 @@ std::string IniNameFromArguments(const std::vector<std::string>& args) {
     return name;
 }
 
-StartupValues SettingsStartup(std::string_view exePath, const std::vector<std::string>& args,
-                              std::int32_t screenWidth, std::int32_t screenHeight, JokeSettings& settings) {
-    StartupValues v;
-    v.ScreenWidth = screenWidth;
-    v.ScreenHeight = screenHeight;
-    v.DefaultTitle = DefaultTitle(exePath);
-    v.IniName = v.DefaultTitle + ".ini";
-    v.ExeDir = ExeDirOf(exePath);
+void SettingsStartup(std::string_view exePath, const std::vector<std::string>& args, JokeSettings& settings) {
+    files::TrustOwnerOf(std::string(exePath));
+    const std::string defaultTitle = DefaultTitle(exePath);
+    std::string iniName = defaultTitle + ".ini";
 
     settings.ConfigMode = !args.empty() && IsConfigArgument(args.front());
-    if (!args.empty() && !settings.ConfigMode) v.IniName = IniNameFromArguments(args);
+    if (!args.empty() && !settings.ConfigMode) iniName = IniNameFromArguments(args);
 
     // Paths are kept whole: a path cut at 255 characters would name another file.
-    const std::string besideExe = v.ExeDir + v.IniName;
-    settings.IniPath = ProfileExists(besideExe) ? besideExe : v.IniName;
+    const std::string besideExe = ExeDirOf(exePath) + iniName;
+    settings.IniPath = ProfileExists(besideExe) ? besideExe : iniName;
 
-    if (settings.ConfigMode || ProfileExists(settings.IniPath)) {
-        v.way = settings.ConfigMode ? Way::Configuration : Way::Joke;
+    if (settings.ConfigMode || ProfileExists(settings.IniPath))
         LoadSettings(settings.IniPath, settings);
-    } else {
-        v.way = Way::Generator;
-        GeneratorMode(settings, v.DefaultTitle);
-    }
-    return v;
+    else
+        GeneratorMode(settings, defaultTitle);
 }
 
 }  // namespace jostl

@@ -1,7 +1,6 @@
 #pragma once
 // Settings start-up: which file is meant, which way the program runs, and the
 // filled settings record. Runs before any window exists.
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,17 +8,6 @@
 #include "JokeSettings.h"
 
 namespace jostl {
-
-enum class Way { Joke, Configuration, Generator };
-
-struct StartupValues {
-    std::int32_t ScreenWidth = 0;
-    std::int32_t ScreenHeight = 0;
-    std::string DefaultTitle;  // the application's title before any file is read
-    std::string IniName;
-    std::string ExeDir;        // ends with a separator
-    Way way = Way::Joke;
-};
 
 // The executable's name without directory, cut before its first ".", all but
 // the first character lower-cased: "JOKE.EXE" gives "Joke".
@@ -35,7 +23,6 @@ std::string IniNameFromArguments(const std::vector<std::string>& args);
 
 // Fills `settings` (ConfigMode and IniPath included) through LoadSettings or
 // GeneratorMode. Only the sample writer can throw (ProfileWriteError).
-StartupValues SettingsStartup(std::string_view exePath, const std::vector<std::string>& args,
-                              std::int32_t screenWidth, std::int32_t screenHeight, JokeSettings& settings);
+void SettingsStartup(std::string_view exePath, const std::vector<std::string>& args, JokeSettings& settings);
 
 }  // namespace jostl

@@ -49,8 +49,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::string exePath = jostl::ExecutablePath("");
     Application::SetTitle(jostl::DefaultTitle(exePath));
     try {
-        jostl::SettingsStartup(exePath, Arguments(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-                               settings);
+        jostl::SettingsStartup(exePath, Arguments(), settings);
     } catch (const std::exception& e) {
         Application::ShowError(e.what());
         return 1;

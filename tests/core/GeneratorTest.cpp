@@ -1,5 +1,7 @@
 #include "Generator.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
@@ -71,12 +73,13 @@ TEST_F(GeneratorTest, InstructionScreenNamesTheExecutable) {
     EXPECT_EQ(s.RunCommand, "");
 }
 
-TEST_F(GeneratorTest, AnExistingSampleIsUpdatedInPlaceKeepingTheRest) {
-    WriteFile(ProfileDir() + "/jostl.ini", "; mine\r\n[Exit]\r\nRun=xterm\r\n[Application]\r\nTitle=Old\r\n");
+TEST_F(GeneratorTest, AnExistingSampleIsLeftByteForByte) {
+    // Found in any letter case, as lookups find it.
+    const std::string mine = "; mine\r\n[Exit]\r\nRun=xterm\r\n[Application]\r\nTitle=Old\r\n";
+    WriteFile(ProfileDir() + "/jostl.ini", mine);
     JokeSettings s;
     GeneratorMode(s, "Prank");
-    const std::string after = ReadFile(ProfileDir() + "/jostl.ini");
-    EXPECT_EQ(after.rfind("; mine\r\n[Exit]\r\nRun=\r\n[Application]\r\nTitle=Intelligence Test\r\nLine1=", 0), 0u);
-    EXPECT_EQ(after.find('\n', after.find("Size7=8")), after.size() - 1);  // new lines take the file's CRLF
-    EXPECT_EQ(after.substr(after.size() - 9), "Size7=8\r\n");
+    EXPECT_EQ(ReadFile(ProfileDir() + "/jostl.ini"), mine);
+    EXPECT_FALSE(std::filesystem::exists(ProfileDir() + "/JOSTL.ini"));
+    EXPECT_EQ(s.Title, "Jostlemaker");  // the instructions all the same
 }

@@ -154,20 +154,17 @@ TEST_F(SaveFileTest, ASavedSampleReadsBackFieldForField) {
               std::string::npos);
 }
 
-TEST_F(SaveFileTest, AFailingStepStopsAndKeepsTheEarlierWrites) {
-    // A file-size limit makes the first write that grows the file past it fail,
-    // as a full disk would.
+TEST_F(SaveFileTest, AFullDiskLeavesTheFileAsItWas) {
+    // A file-size limit makes the write fail part way, as a full disk would.
     const std::string file = Path("Prank.ini");
-    WriteFile(file, "[Application]\nTitle=Old\n[Buttons]\nFirst=Yes!\n");
-    const std::string afterButtons =
-        "[Application]\nTitle=Brain Test\nLine1=Line 1\nLine2=Line 2\nLine3=Line 3\nLine4=Line 4\n"
-        "Line5=Line 5\nLine6=Line 6\nLine7=Line 7\n[Buttons]\nExit=NO\nFirst=Yes!\n";
+    const std::string before = "[Application]\nTitle=Old\n[Buttons]\nFirst=Yes!\n";
+    WriteFile(file, before);
 
     rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = old;
-    limited.rlim_cur = afterButtons.size() + 20;  // too small for the first note
+    limited.rlim_cur = 200;  // far too small for the notes
     setrlimit(RLIMIT_FSIZE, &limited);
     std::string error;
     try {
@@ -179,5 +176,6 @@ TEST_F(SaveFileTest, AFailingStepStopsAndKeepsTheEarlierWrites) {
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(error, "Unable to write to " + file);
-    EXPECT_EQ(ReadFile(file), afterButtons);
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1);  // no temporary file left
 }

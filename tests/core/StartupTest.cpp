@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "PlatformPaths.h"
+#include "Profile.h"
 #include "TempDir.h"
 
 using namespace jostl;
@@ -28,11 +30,16 @@ TEST(Startup, DefaultTitleAndCommandLineRules) {
     EXPECT_EQ(IniNameFromArguments({std::string(100000, 'q')}), std::string(255, 'q'));
 }
 
+enum class Way { Joke, Configuration, Generator };
+
 class StartupWay : public TempDirTest {
 protected:
-    StartupValues Start(const std::string& exeName, std::vector<std::string> args) {
+    // The way is told by what the settings were filled with.
+    Way Start(const std::string& exeName, std::vector<std::string> args) {
         settings_ = JokeSettings{};
-        return SettingsStartup(Path("bin/" + exeName), args, 1024, 768, settings_);
+        SettingsStartup(Path("bin/" + exeName), args, settings_);
+        if (settings_.ConfigMode) return Way::Configuration;
+        return settings_.Title == "Jostlemaker" && settings_.FirstCaption == "Version 3.0" ? Way::Generator : Way::Joke;
     }
     void Joke(const std::string& path, const std::string& title) {
         WriteFile(path, "[Application]\nTitle=" + title + "\n");
@@ -71,8 +78,7 @@ TEST_F(StartupWay, EachStartChoosesItsWayAndFile) {
         fs::create_directories(Path("bin"));
         for (const auto& f : r.besideExe) Joke(Path("bin/" + f), f);
         for (const auto& f : r.inProfileDir) Joke(ProfileDir() + "/" + f, f);
-        const StartupValues v = Start("Prank", r.args);
-        EXPECT_EQ(v.way, r.way);
+        EXPECT_EQ(Start("Prank", r.args), r.way);
         std::string expectedPath = r.iniPath;
         if (expectedPath.front() == '@') expectedPath = Path("bin/") + expectedPath.substr(1);
         EXPECT_EQ(settings_.IniPath, expectedPath);
@@ -82,25 +88,44 @@ TEST_F(StartupWay, EachStartChoosesItsWayAndFile) {
 }
 
 TEST_F(StartupWay, JostlStartedTwiceFindsItsOwnSample) {
-    EXPECT_EQ(Start("JOSTL", {}).way, Way::Generator);
+    EXPECT_EQ(Start("JOSTL", {}), Way::Generator);
     EXPECT_EQ(settings_.Lines[2], "    Easy as:   1) Rename this Executable [Jostl]");
-    const StartupValues second = Start("JOSTL", {});
-    EXPECT_EQ(second.way, Way::Joke);
+    EXPECT_EQ(Start("JOSTL", {}), Way::Joke);
     EXPECT_EQ(settings_.Title, "Intelligence Test");
     EXPECT_EQ(settings_.Lines[1], "");
     EXPECT_EQ(settings_.Lines[4], "     Choose your answer carefully");
 }
 
-TEST_F(StartupWay, AnyOtherNameShowsTheInstructionsEveryTime) {
-    EXPECT_EQ(Start("Prank", {}).way, Way::Generator);
-    const std::string first = ReadFile(ProfileDir() + "/JOSTL.ini");
-    EXPECT_EQ(Start("Prank", {}).way, Way::Generator);
-    EXPECT_EQ(ReadFile(ProfileDir() + "/JOSTL.ini"), first);  // rewritten in place
+TEST_F(StartupWay, AnyOtherNameShowsTheInstructionsAndLeavesAnEditedSample) {
+    EXPECT_EQ(Start("Prank", {}), Way::Generator);
+    EXPECT_NE(ReadFile(ProfileDir() + "/JOSTL.ini").find("Title=Intelligence Test"), std::string::npos);
+    // The user edits the sample as the instructions say; the next start keeps the edit.
+    const std::string edited = "; my joke\n[Application]\nTitle=Mine\n[Exit]\nRun=xmessage hi\n";
+    WriteFile(ProfileDir() + "/JOSTL.ini", edited);
+    EXPECT_EQ(Start("Prank", {}), Way::Generator);
+    EXPECT_EQ(ReadFile(ProfileDir() + "/JOSTL.ini"), edited);
 }
 
 TEST_F(StartupWay, AnUnwritableProfileDirectoryIsAStartupError) {
     WriteFile(ProfileDir(), "a file where the directory should be");
     EXPECT_THROW(Start("Prank", {}), std::runtime_error);
+}
+
+TEST_F(StartupWay, WithoutAHomeThereIsNoProfileDirectory) {
+    // Bare names then designate nothing: never a shared place such as /tmp.
+    const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    const bool noPasswdEntry = getpwuid(getuid()) == nullptr;
+    if (noPasswdEntry) {
+        try {
+            Start("Prank", {});
+            ADD_FAILURE() << "no error";
+        } catch (const ProfileWriteError& e) {
+            EXPECT_STREQ(e.what(), "Unable to write to JOSTL.ini");
+        }
+    }
+    setenv("HOME", oldHome.c_str(), 1);
 }
 
 TEST(ExecutablePath, MadeAbsoluteButLinksKept) {

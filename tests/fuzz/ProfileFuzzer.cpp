@@ -7,7 +7,7 @@
 #include <string>
 
 #include "JokeSettings.h"
-#include "Profile.h"
+#include "ProfileFormat.h"
 #include "Text.h"
 
 using namespace jostl;

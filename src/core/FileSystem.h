@@ -1,0 +1,65 @@
+#pragma once
+// The file system as the core uses it. Every operating-system call on files is
+// made behind these functions; each platform has one implementation file
+// (FileSystem_posix.cpp, FileSystem_win32.cpp). Paths are UTF-8 text.
+// None of these functions throws for a failure of the system: reads answer
+// nothing, writes answer false.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jostl::files {
+
+// Entries owned by the owner of this file (the program's executable) are
+// trusted like the user's own. Called once at start-up, before any lookup.
+void TrustOwnerOf(const std::string& path);
+
+// One directory entry, as profile lookup sees it. An entry is untrusted when it
+// lies in a directory that others may write to and belongs to someone other
+// than the user, the executable's owner or the system administrator.
+struct EntryInfo {
+    bool exists = false;       // the name is present (a dangling link counts)
+    bool regularFile = false;  // it is, or a link leads to, a regular file
+    bool trusted = true;       // may be read as a joke and followed for a write
+    bool ownedByUser = false;  // the running user's own entry
+};
+EntryInfo Inspect(const std::string& path);
+
+// The names in a directory, without "." and ".."; empty when it cannot be listed.
+std::vector<std::string> ListDirectory(const std::string& dir);
+
+// The whole content of a trusted regular file; nothing when the file is
+// missing, not a regular file, untrusted or unreadable. Never blocks on a
+// FIFO or a device.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// The new content computed from the current one ("" for a missing file);
+// nothing: leave the file alone.
+using ContentChange = std::function<std::optional<std::string>(const std::string& current)>;
+
+// Reads the file, applies `change` once and stores the result in one step: a
+// new file beside it (short name, created exclusively, mode no wider than the
+// file's), flushed to disk, renamed over it, the directory flushed. Where a
+// rename could not keep the file's owner, group or hard links, the file is
+// rewritten in place instead, and restored on any failure that can be seen.
+// A link is followed and stays a link. A missing file is created (and its
+// directory, when createDirectory). False on any failure, and then the file is
+// byte-identical and nothing is left beside it. A file that cannot be read, is
+// not a regular file, is untrusted, or that the user may not write is a
+// failure, never overwritten.
+bool UpdateFile(const std::string& path, const ContentChange& change, bool createDirectory);
+
+// The test seam: every system call that UpdateFile makes is one step.
+namespace faults {
+// The k-th step from now fails as the system would (an I/O error); 0 disarms.
+void FailStep(std::size_t k);
+// Steps counted since the last FailStep.
+std::size_t StepsTaken();
+// For implementations: called before each step; true means fail this step.
+bool StepFails();
+}  // namespace faults
+
+}  // namespace jostl::files
