@@ -25,6 +25,10 @@ std::string_view ExecutableSuffix();
 // The separator the program joins paths with: '/' here, '\\' on Windows.
 extern const char kPathSeparator;
 
+// How lines end in a new profile file: "\n" here, "\r\n" on Windows. An
+// existing file keeps its own.
+extern const std::string_view kNewFileLineEnding;
+
 // Where the directory part of a path ends: the position of its last separator
 // (on Windows '\\' or '/', or the colon of a drive as in "C:x.ini"); npos for a
 // bare name.

@@ -23,6 +23,9 @@ std::string Narrow(const wchar_t* wide, std::size_t length) {
 // %APPDATA%\JOSTL: the Windows directory itself is not writable without
 // elevation, so the sample would fail on every first start.
 std::optional<std::string> ProfileDirectory() {
+    wchar_t set[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"APPDATA", set, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) return Narrow(set, n) + "\\JOSTL";
     PWSTR folder = nullptr;
     std::optional<std::string> dir;
     if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder)) && folder && *folder)
@@ -54,6 +57,7 @@ std::string ExecutablePath(std::string_view) {
 std::string_view ExecutableSuffix() { return ".exe"; }
 
 const char kPathSeparator = '\\';
+const std::string_view kNewFileLineEnding = "\r\n";
 
 std::size_t LastSeparator(std::string_view path) {
     const std::size_t sep = path.find_last_of("\\/");

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "PlatformPaths.h"
 #include "Text.h"
 
 namespace jostl {
@@ -69,7 +70,8 @@ void ForEachLine(std::string_view c, Visit visit) {
 
 std::string_view LineEnding(std::string_view c) {
     const std::size_t nl = c.find('\n');
-    return (nl != std::string_view::npos && nl > 0 && c[nl - 1] == '\r') ? "\r\n" : "\n";
+    if (nl == std::string_view::npos) return kNewFileLineEnding;
+    return (nl > 0 && c[nl - 1] == '\r') ? "\r\n" : "\n";
 }
 
 // Ends an unfinished last line; a trailing bare CR already is half a CRLF.
