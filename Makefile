@@ -1,9 +1,10 @@
 # make run   builds a release and starts the program (a screenshot when there is no display)
 # make test  builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
 # make fuzz  runs the profile-file fuzzer for a longer time
+# make windows  cross-builds the Windows program, build/windows/JOSTL.exe
 FUZZ_SECONDS ?= 300
 
-.PHONY: run test fuzz release testbuild
+.PHONY: run test fuzz release testbuild windows windowstest
 
 release:
 	bash scripts/deps.sh run
@@ -18,7 +19,18 @@ testbuild:
 	CC=clang CXX=clang++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DJOSTL_SANITIZE=ON -DJOSTL_FUZZ=ON
 	cmake --build build/test
 
-test: testbuild
+windows:
+	bash scripts/deps.sh windows
+	cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/windows --target JOSTL
+
+# The Windows program's tests under Wine, in a prefix made for this run.
+windowstest: windows
+	bash scripts/deps.sh windowstest
+	cmake --build build/windows
+	bash scripts/with-wine.sh ctest --test-dir build/windows --output-on-failure
+
+test: testbuild windowstest
 	bash scripts/with-display.sh ctest --test-dir build/test --output-on-failure -j2
 
 fuzz: testbuild
