@@ -1,0 +1,63 @@
+"""Start-up of JOSTL.exe under Wine: the sample in %APPDATA%\\JOSTL with the
+instruction screen, the joke found beside the exe or in the Windows directory."""
+import os
+import unittest
+
+from wine_harness import DIALOG, WineSession, main
+
+L, T, W, H = DIALOG
+
+
+def uniform(region):
+    return region == region[:3] * (len(region) // 3)
+
+
+class Startup(unittest.TestCase):
+    def setUp(self):
+        self.s = WineSession()
+        self.addCleanup(self.s.close)
+
+    def run_until_shown(self, title, *args):
+        self.s.start(*args)
+        self.s.wait_window("^%s$" % title)
+        # The Quit button drawn over the picture of the dialog.
+        self.s.wait_screen(lambda sh: not uniform(sh.region(L + 368, T + 148, 75, 25)), message="no Quit button")
+        shot = self.s.screenshot()
+        self.s.key("Return")
+        self.assertEqual(self.s.wait_exit(), 0)
+        return shot
+
+    def test_first_start_writes_the_sample_and_shows_the_instructions_the_second_the_joke(self):
+        shot = self.run_until_shown("Jostlemaker")
+        sample = os.path.join(self.s.profile_dir, "JOSTL.ini")
+        with open(sample, "rb") as f:
+            data = f.read()
+        self.assertTrue(data.startswith(b"[Application]\r\nTitle=Intelligence Test\r\nLine1=Question 1.\r\nLine2= \r\n"))
+        self.assertIn(b'Line5="     Choose your answer carefully"\r\n', data)
+        self.assertIn(b"[Font]\r\nName1=MS San Serif\r\nSize1=10\r\nStyle1=bold italic\r\n", data)
+        self.assertEqual(data.count(b"\n"), data.count(b"\r\n"))
+        # Only "Version 3.0" and "Exit": the second and third joke buttons are not shown.
+        self.assertFalse(uniform(shot.region(L + 10, T + 148, 75, 25)))
+        self.assertTrue(uniform(shot.region(L + 115, T + 148, 180, 25)))
+        self.run_until_shown("Intelligence Test")
+
+    def test_another_name_shows_the_instructions_every_time(self):
+        os.replace(self.s.exe, os.path.join(self.s.exe_dir, "Prank.exe"))
+        self.s.exe = os.path.join(self.s.exe_dir, "Prank.exe")
+        self.run_until_shown("Jostlemaker")
+        self.run_until_shown("Jostlemaker")
+
+    def test_a_joke_in_the_windows_directory_is_found(self):
+        os.replace(self.s.exe, os.path.join(self.s.exe_dir, "Prank.exe"))
+        self.s.exe = os.path.join(self.s.exe_dir, "Prank.exe")
+        windows_dir = os.path.join(os.environ["WINEPREFIX"], "drive_c", "windows")
+        path = os.path.join(windows_dir, "prank.ini")
+        with open(path, "wb") as f:
+            f.write(b"[Application]\r\nTitle=From Windows\r\n")
+        self.addCleanup(os.remove, path)
+        self.run_until_shown("From Windows")
+        self.assertFalse(os.path.exists(os.path.join(self.s.profile_dir, "JOSTL.ini")))
+
+
+if __name__ == "__main__":
+    main()
