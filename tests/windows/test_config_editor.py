@@ -37,7 +37,7 @@ class ConfigEditor(unittest.TestCase):
     def test_save_writes_the_edited_joke_and_ends(self):
         # Line 2: the edit under "Title", one line down.
         self.s.click(CX + 100, CY + 14 + 16 + 8)
-        self.s.key("End", "shift+Home")
+        self.s.key("End", *["BackSpace"] * 10)
         self.s.type("Are you sure?")
         # Title dialog: no way out but OK.
         self.s.click(CX + 8 + 30, CY + 7)
@@ -45,7 +45,7 @@ class ConfigEditor(unittest.TestCase):
         self.s.key("Escape")
         time.sleep(0.5)
         self.assertTrue(self.s.windows("^Enter the TITLE$"))
-        self.s.key("ctrl+a", "BackSpace", "End", "shift+Home")
+        self.s.key("End", *["BackSpace"] * 20)
         self.s.type("Brain Test 2")
         self.s.key("Return")
         self.s.wait_window("^Brain Test 2$")
@@ -62,6 +62,21 @@ class ConfigEditor(unittest.TestCase):
                       b"Third=Duh!\r\n[Notes]\r\n", data)
         self.assertNotIn(b"Second", data)
         self.assertIn(b"[Comments/Suggestions]\r\nEmail=", data)
+
+    def test_a_read_only_file_is_refused_and_the_editor_stays(self):
+        os.chmod(self.ini, 0o444)  # Wine shows a file without write permission as read-only
+        self.addCleanup(os.chmod, self.ini, 0o644)
+        self.s.click(CX + 402 + 20, CY + 24 + 40)
+        self.s.wait_window("^Exit and Save$")
+        self.s.key("Return")
+        # The error box, captioned with the application title.
+        self.s.wait_for(lambda: [w for w in self.s.windows("^Brain Test$") if w != self.editor], 15, "no error box")
+        time.sleep(0.5)
+        self.s.key("Return")
+        time.sleep(0.5)
+        self.assertIsNone(self.s.app.poll())
+        self.assertTrue(self.s.windows("^Brain Test$"))
+        self.assertEqual(self.read_ini(), ORIGINAL)
 
     def test_enter_and_escape_change_nothing_and_closing_saves_nothing(self):
         self.s.click(CX + 100, CY + 14 + 8)

@@ -1,6 +1,7 @@
 """Start-up of JOSTL.exe under Wine: the sample in %APPDATA%\\JOSTL with the
 instruction screen, the joke found beside the exe or in the Windows directory."""
 import os
+import time
 import unittest
 
 from wine_harness import DIALOG, WineSession, main
@@ -40,6 +41,19 @@ class Startup(unittest.TestCase):
         self.assertFalse(uniform(shot.region(L + 10, T + 148, 75, 25)))
         self.assertTrue(uniform(shot.region(L + 115, T + 148, 180, 25)))
         self.run_until_shown("Intelligence Test")
+
+    def test_a_sample_that_cannot_be_written_ends_with_an_error_and_code_1(self):
+        # A file where the per-user folder should be: the folder cannot be made.
+        os.makedirs(os.path.dirname(self.s.profile_dir), exist_ok=True)
+        with open(self.s.profile_dir, "wb") as f:
+            f.write(b"in the way")
+        self.addCleanup(os.remove, self.s.profile_dir)
+        self.s.start()
+        self.s.wait_window("^Jostl$")  # the error box, captioned with the default title
+        self.assertFalse(self.s.windows("^Jostlemaker$"))
+        time.sleep(0.5)
+        self.s.key("Return")
+        self.assertEqual(self.s.wait_exit(), 1)
 
     def test_another_name_shows_the_instructions_every_time(self):
         os.replace(self.s.exe, os.path.join(self.s.exe_dir, "Prank.exe"))
