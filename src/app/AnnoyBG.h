@@ -38,7 +38,7 @@ public:
 
     // Null where the picture is kept in the display server instead.
     const QImage& DesktopImage() const { return desktopImage_; }
-    const jostl::Bounds& DialogBounds() const { return dialog_; }
+    const jostl::Rect& DialogBounds() const { return dialog_; }
     const jostl::HomePlaces& HomePos() const { return home_; }
     const jostl::JumpTables& Tables() const { return jumpTables_; }
 
@@ -83,7 +83,7 @@ private:
     DesktopSurface* surface_ = nullptr;  // shows the picture kept by the display server
     bool desktopTaken_ = false;
     bool firstPaintPending_ = false;
-    jostl::Bounds dialog_;
+    jostl::Rect dialog_;
     jostl::HomePlaces home_;
     jostl::JumpTables jumpTables_{};
     std::array<jostl::JumpCursor, jostl::kJokeButtons> jumpIndex_;

@@ -15,7 +15,7 @@
 namespace {
 
 jostl::Rect ToRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
-QRect ToQRect(const jostl::Rect& r) { return {r.Left, r.Top, r.Width, r.Height}; }
+QRect ToQRect(const jostl::Rect& r) { return {r.left, r.top, r.width, r.height}; }
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 

@@ -4,10 +4,10 @@ namespace jostl {
 
 ConfigLayout LayOutConfigWindow(const ConfigDesign& d) {
     ConfigLayout out;
-    out.TitleButton = {8, 0, d.TitleButton.Width, 14};
+    out.TitleButton = {8, 0, d.TitleButton.width, 14};
 
-    const std::int32_t lineWidth = d.WindowWidth - d.SaveButton.Width - 22;
-    std::int32_t top = out.TitleButton.Top + out.TitleButton.Height;
+    const std::int32_t lineWidth = d.WindowWidth - d.SaveButton.width - 22;
+    std::int32_t top = out.TitleButton.top + out.TitleButton.height;
     for (Rect& line : out.Lines) {
         line = {8, top, lineWidth, d.LineHeight};
         top += d.LineHeight;
@@ -16,11 +16,11 @@ ConfigLayout LayOutConfigWindow(const ConfigDesign& d) {
     for (int b = 0; b < 3; ++b) {
         const Rect& button = d.JokeButtons[b];
         const Rect& box = d.CheckBoxes[b];
-        out.CheckBoxes[b] = {button.Left + 3, button.Top + 4, box.Width, box.Height};
-        out.CaptionEdits[b] = {button.Left + box.Width + 6, button.Top + 2, d.CaptionEdits[b].Width, button.Height - 4};
+        out.CheckBoxes[b] = {button.left + 3, button.top + 4, box.width, box.height};
+        out.CaptionEdits[b] = {button.left + box.width + 6, button.top + 2, d.CaptionEdits[b].width, button.height - 4};
     }
     const Rect& exit = d.ExitButton;
-    out.CaptionEdits[3] = {exit.Left + 21, exit.Top + 2, d.CaptionEdits[3].Width, exit.Height - 4};
+    out.CaptionEdits[3] = {exit.left + 21, exit.top + 2, d.CaptionEdits[3].width, exit.height - 4};
     return out;
 }
 

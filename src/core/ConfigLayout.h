@@ -5,14 +5,10 @@
 #include <array>
 #include <cstdint>
 
+#include "Geometry.h"
 #include "JokeSettings.h"
 
 namespace jostl {
-
-struct Rect {
-    std::int32_t Left = 0, Top = 0, Width = 0, Height = 0;
-    bool operator==(const Rect&) const = default;
-};
 
 // The designed bounds the layout starts from.
 struct ConfigDesign {

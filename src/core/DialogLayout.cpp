@@ -4,8 +4,8 @@
 
 namespace jostl {
 
-std::array<LineRect, kLineCount> StackLines(const Bounds& dialog, const std::array<std::int32_t, kLineCount>& heights) {
-    std::array<LineRect, kLineCount> lines;
+std::array<Rect, kLineCount> StackLines(const Rect& dialog, const std::array<std::int32_t, kLineCount>& heights) {
+    std::array<Rect, kLineCount> lines;
     std::int64_t top = std::int64_t{dialog.top} + 30;
     for (int n = 0; n < kLineCount; ++n) {
         const std::int32_t height = std::max<std::int32_t>(heights[n], 0);
@@ -22,7 +22,7 @@ std::optional<std::int32_t> LinePointSize(std::int32_t size) {
     return static_cast<std::int32_t>(std::min<std::int64_t>(magnitude, kMaxLinePoints));
 }
 
-bool StrictlyInside(const Bounds& r, std::int32_t x, std::int32_t y) {
+bool StrictlyInside(const Rect& r, std::int32_t x, std::int32_t y) {
     const std::int64_t right = std::int64_t{r.left} + r.width;
     const std::int64_t bottom = std::int64_t{r.top} + r.height;
     return r.left < x && x < right && r.top < y && y < bottom;

@@ -9,18 +9,10 @@
 
 namespace jostl {
 
-struct LineRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-    bool operator==(const LineRect&) const = default;
-};
-
 // Line 1 starts 30 pixels below the dialog's top edge, 8 in from its left and
 // 16 narrower than it; each further line starts where the one above ends, so
 // a line in a large font pushes the later ones down. Nothing is clipped.
-std::array<LineRect, kLineCount> StackLines(const Bounds& dialog, const std::array<std::int32_t, kLineCount>& heights);
+std::array<Rect, kLineCount> StackLines(const Rect& dialog, const std::array<std::int32_t, kLineCount>& heights);
 
 // Largest line font, in points: a size from the file beyond it would only ask
 // the font engine for glyphs far taller than any screen.
@@ -31,6 +23,6 @@ constexpr std::int32_t kMaxLinePoints = 720;
 std::optional<std::int32_t> LinePointSize(std::int32_t size);
 
 // True when (x, y) lies strictly inside the rectangle: its edges count as outside.
-bool StrictlyInside(const Bounds& r, std::int32_t x, std::int32_t y);
+bool StrictlyInside(const Rect& r, std::int32_t x, std::int32_t y);
 
 }  // namespace jostl

@@ -64,10 +64,11 @@ std::string ParentOf(const std::string& path) {
 
 bool TrustedOwner(uid_t uid) { return uid == ::geteuid() || uid == 0 || uid == g_exeOwner; }
 
-// A directory that someone other than its owner may write to.
+// A directory every user may write to, such as /tmp. A group's shared folder
+// is not one: its members edit each other's files.
 bool OthersMayWrite(const std::string& dir) {
     struct stat st {};
-    return ::stat(dir.c_str(), &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return ::stat(dir.c_str(), &st) != 0 || (st.st_mode & S_IWOTH) != 0;
 }
 
 // An entry someone else may have planted: in a folder others may write to,
@@ -138,9 +139,10 @@ enum class Opened { Ok, Missing, Failed };
 
 // Opens the file for reading and writing (so a file the user may not write is
 // refused), locks it against other writers and reads it. The lock is taken on
-// what the name still designates once the lock is held.
+// what the name still designates once the lock is held; each new try means
+// another writer has finished meanwhile.
 Opened OpenCurrent(const std::string& path, Current& cur) {
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    for (;;) {
         // Non-blocking: opening a FIFO must not wait for a writer.
         cur.fd.Reset(Step([&] { return ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
         if (!cur.fd) return errno == ENOENT ? Opened::Missing : Opened::Failed;
@@ -158,7 +160,6 @@ Opened OpenCurrent(const std::string& path, Current& cur) {
         cur.content = std::move(*bytes);
         return Opened::Ok;
     }
-    return Opened::Failed;
 }
 
 enum class Replaced { Done, CannotKeep, Failed };

@@ -36,6 +36,6 @@ std::optional<ScreenButton> ButtonForKey(const KeyPress& key, const std::array<B
     return std::nullopt;
 }
 
-bool ClickMinimises(const Bounds& dialog, std::int32_t x, std::int32_t y) { return !StrictlyInside(dialog, x, y); }
+bool ClickMinimises(const Rect& dialog, std::int32_t x, std::int32_t y) { return !StrictlyInside(dialog, x, y); }
 
 }  // namespace jostl

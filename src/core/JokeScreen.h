@@ -52,6 +52,6 @@ std::optional<ScreenButton> ButtonForKey(const KeyPress& key, const std::array<B
 
 // A click on the backdrop minimises the program unless it lies strictly inside
 // the dialog's outer rectangle (its caption bar included, its edges not).
-bool ClickMinimises(const Bounds& dialog, std::int32_t x, std::int32_t y);
+bool ClickMinimises(const Rect& dialog, std::int32_t x, std::int32_t y);
 
 }  // namespace jostl

@@ -13,7 +13,7 @@ std::uint32_t RandomLcg::R(std::uint32_t n) {
     return static_cast<std::uint32_t>((static_cast<std::uint64_t>(state_) * n) >> 32);
 }
 
-HomePlaces ComputeHomePositions(const Bounds& dialog, const std::array<Size, kJokeButtons>& jokeSizes,
+HomePlaces ComputeHomePositions(const Rect& dialog, const std::array<Size, kJokeButtons>& jokeSizes,
                                 const Size& exitSize) {
     HomePlaces home;
     const std::int32_t top = Wrap(std::int64_t{dialog.top} + 148);
@@ -24,7 +24,7 @@ HomePlaces ComputeHomePositions(const Bounds& dialog, const std::array<Size, kJo
     return home;
 }
 
-JumpTables FillJumpTables(const HomePlaces& home, const Bounds& dialog,
+JumpTables FillJumpTables(const HomePlaces& home, const Rect& dialog,
                           const std::array<Size, kJokeButtons>& sizes, std::int32_t screenWidth,
                           std::int32_t screenHeight) {
     const auto& [a, b, c] = home.joke;

@@ -4,26 +4,9 @@
 #include <array>
 #include <cstdint>
 
+#include "Geometry.h"
+
 namespace jostl {
-
-struct Point {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    bool operator==(const Point&) const = default;
-};
-
-struct Size {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
-
-// The dialog window's outer rectangle (screen coordinates).
-struct Bounds {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-};
 
 // The joke's own generator. Its seed is fixed, so every run jumps the same way.
 class RandomLcg {
@@ -46,7 +29,7 @@ struct HomePlaces {
 };
 
 // Home places from the dialog's bounds and the buttons' actual sizes.
-HomePlaces ComputeHomePositions(const Bounds& dialog, const std::array<Size, kJokeButtons>& jokeSizes,
+HomePlaces ComputeHomePositions(const Rect& dialog, const std::array<Size, kJokeButtons>& jokeSizes,
                                 const Size& exitSize);
 
 // Table entry 1 is index 0.
@@ -55,7 +38,7 @@ using JumpTables = std::array<JumpTable, kJokeButtons>;
 
 // Two dodges beside the dialog, then thirty places over the screen drawn from
 // a fresh generator (180 draws, A, B, C in turn).
-JumpTables FillJumpTables(const HomePlaces& home, const Bounds& dialog,
+JumpTables FillJumpTables(const HomePlaces& home, const Rect& dialog,
                           const std::array<Size, kJokeButtons>& sizes, std::int32_t screenWidth,
                           std::int32_t screenHeight);
 

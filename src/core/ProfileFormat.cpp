@@ -14,7 +14,7 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 struct Line {
     std::size_t begin;  // first byte
-    std::size_t end;    // one past the last byte before the line end ("\n" or "\r\n")
+    std::size_t end;    // one past the last byte before the line end ("\n", "\r\n" or a lone "\r")
     std::size_t next;   // first byte of the next line
 };
 
@@ -28,15 +28,13 @@ struct Parsed {
 
 std::size_t ContentStart(std::string_view c) { return c.substr(0, 3) == kBom ? 3 : 0; }
 
+// LF, CRLF and a lone CR each end a line, as the platform's own profile
+// functions read them: files from old Mac editors have nothing but CRs.
 Line LineAt(std::string_view c, std::size_t begin) {
-    const std::size_t nl = c.find('\n', begin);
-    if (nl == std::string_view::npos) {
-        // A last line ending in a bare CR reads as it will once a line is appended.
-        const std::size_t end = (c.size() > begin && c.back() == '\r') ? c.size() - 1 : c.size();
-        return {begin, end, c.size()};
-    }
-    const std::size_t end = (nl > begin && c[nl - 1] == '\r') ? nl - 1 : nl;
-    return {begin, end, nl + 1};
+    const std::size_t at = c.find_first_of("\r\n", begin);
+    if (at == std::string_view::npos) return {begin, c.size(), c.size()};
+    const bool crlf = c[at] == '\r' && at + 1 < c.size() && c[at + 1] == '\n';
+    return {begin, at, at + (crlf ? 2 : 1)};
 }
 
 Parsed Classify(std::string_view text) {
@@ -68,16 +66,47 @@ void ForEachLine(std::string_view c, Visit visit) {
     }
 }
 
+// The file's own line end, decided by its first one.
 std::string_view LineEnding(std::string_view c) {
-    const std::size_t nl = c.find('\n');
-    if (nl == std::string_view::npos) return kNewFileLineEnding;
-    return (nl > 0 && c[nl - 1] == '\r') ? "\r\n" : "\n";
+    const std::size_t at = c.find_first_of("\r\n");
+    if (at == std::string_view::npos) return kNewFileLineEnding;
+    if (c[at] == '\n') return "\n";
+    return at + 1 < c.size() && c[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
-// Ends an unfinished last line; a trailing bare CR already is half a CRLF.
+// Ends an unfinished last line. A trailing CR already ends it; in a CRLF file
+// it is completed to the file's own line end.
 void EndLastLine(std::string& out, std::string_view eol) {
     if (out.empty() || out.back() == '\n') return;
-    out += out.back() == '\r' ? std::string_view("\n") : eol;
+    if (out.back() == '\r') {
+        if (eol == "\r\n") out += '\n';
+        return;
+    }
+    out += eol;
+}
+
+// A line end put before `rest` must not merge with it: a CR followed by the LF
+// of an empty line would read as one CRLF and swallow that line.
+std::string_view LineEndBefore(std::string_view eol, std::string_view rest) {
+    return eol == "\r" && !rest.empty() && rest.front() == '\n' ? "\r\n" : eol;
+}
+
+// Names in a file are decoded like its values (UTF-8, else Windows-1252)
+// before they are compared.
+std::string FoldName(std::string_view raw) { return LowerCase(DecodeFileText(raw)); }
+
+// Whether a name in the file is the folded name asked for.
+bool NameIs(std::string_view raw, std::string_view wanted) {
+    return IsAscii(raw) ? EqualsNoCase(raw, wanted) : FoldName(raw) == wanted;
+}
+
+// A file that is not UTF-8 is a Windows-1252 file: new text goes into it in
+// that encoding where every character has a byte there and the bytes read back
+// as the same text; otherwise as UTF-8, which reads back on its own.
+std::string InFileEncoding(std::string_view text, bool windows1252File) {
+    if (windows1252File)
+        if (auto bytes = EncodeWindows1252(text); bytes && DecodeFileText(*bytes) == text) return std::move(*bytes);
+    return std::string(text);
 }
 
 void CheckName(std::string_view name, std::string_view forbidden) {
@@ -103,10 +132,10 @@ void ProfileSnapshot::Index() {
     ForEachLine(c, [&](const Line& line, std::string_view text, const Parsed& p) {
         if (p.kind == Kind::Header) {
             // Only the first section of a name counts, as for writing.
-            auto [it, inserted] = index_.try_emplace(LowerCase(p.name));
+            auto [it, inserted] = index_.try_emplace(FoldName(p.name));
             section = inserted ? &it->second : nullptr;
         } else if (p.kind == Kind::Key && section) {
-            section->try_emplace(LowerCase(p.name), ValueSpan{line.begin + p.valueAt, text.size() - p.valueAt});
+            section->try_emplace(FoldName(p.name), ValueSpan{line.begin + p.valueAt, text.size() - p.valueAt});
         }
         return true;
     });
@@ -198,7 +227,11 @@ std::string ApplyWrite(std::string_view c, std::string_view section, std::string
     if (encodedValue.find_first_of("\r\n") != std::string_view::npos)
         throw std::logic_error("profile value with a line break");
     const std::string_view eol = LineEnding(c);
-    const std::string entry = std::string(key) + "=" + std::string(encodedValue);
+    const bool windows1252File = !IsValidUtf8(c);
+    const std::string value = InFileEncoding(encodedValue, windows1252File);
+    const std::string entry = InFileEncoding(key, windows1252File) + "=" + value;
+    const std::string wantedSection = LowerCase(section);
+    const std::string wantedKey = LowerCase(key);
 
     bool inSection = false;
     std::size_t insertAt = std::string_view::npos;  // after the section's last non-blank line
@@ -206,17 +239,17 @@ std::string ApplyWrite(std::string_view c, std::string_view section, std::string
     ForEachLine(c, [&](const Line& line, std::string_view text, const Parsed& p) {
         if (p.kind == Kind::Header) {
             if (inSection) return false;
-            if (insertAt == std::string_view::npos && EqualsNoCase(p.name, section)) {
+            if (insertAt == std::string_view::npos && NameIs(p.name, wantedSection)) {
                 inSection = true;
                 insertAt = line.next;
             }
             return true;
         }
         if (!inSection) return true;
-        if (p.kind == Kind::Key && EqualsNoCase(p.name, key)) {
+        if (p.kind == Kind::Key && NameIs(p.name, wantedKey)) {
             // Replace the value only: the line's key spelling and its line end stay.
             replaced = std::string(c.substr(0, line.begin + p.valueAt));
-            *replaced += encodedValue;
+            *replaced += value;
             *replaced += c.substr(line.end);
             return false;
         }
@@ -230,13 +263,13 @@ std::string ApplyWrite(std::string_view c, std::string_view section, std::string
         out = c.substr(0, insertAt);
         EndLastLine(out, eol);
         out += entry;
-        out += eol;
+        out += LineEndBefore(eol, c.substr(insertAt));
         out += c.substr(insertAt);
         return out;
     }
     out = c;
     EndLastLine(out, eol);
-    out += "[" + std::string(section) + "]";
+    out += "[" + InFileEncoding(section, windows1252File) + "]";
     out += eol;
     out += entry;
     out += eol;
@@ -245,9 +278,10 @@ std::string ApplyWrite(std::string_view c, std::string_view section, std::string
 
 std::string ApplyErase(std::string_view c, std::string_view section) {
     std::string out(c.substr(0, ContentStart(c)));
+    const std::string wanted = LowerCase(section);
     bool erasing = false;
     ForEachLine(c, [&](const Line& line, std::string_view, const Parsed& p) {
-        if (p.kind == Kind::Header) erasing = EqualsNoCase(p.name, section);
+        if (p.kind == Kind::Header) erasing = NameIs(p.name, wanted);
         if (!erasing) out += c.substr(line.begin, line.next - line.begin);
         return true;
     });

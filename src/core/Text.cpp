@@ -99,6 +99,32 @@ std::string DecodeFileText(std::string_view bytes) {
     return out;
 }
 
+std::optional<std::string> EncodeWindows1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t len = DecodeUtf8(text, i, &cp);
+        if (len == 0) return std::nullopt;
+        i += len;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        std::size_t b = 0;
+        while (b < 32 && kCp1252High[b] != cp) ++b;
+        if (b == 32) return std::nullopt;
+        out += static_cast<char>(0x80 + b);
+    }
+    return out;
+}
+
+bool IsAscii(std::string_view s) {
+    for (const char ch : s)
+        if (static_cast<unsigned char>(ch) >= 0x80) return false;
+    return true;
+}
+
 char32_t CharAt(std::string_view s, std::size_t i) {
     char32_t cp;
     return DecodeUtf8(s, i, &cp) == 0 ? static_cast<unsigned char>(s[i]) : cp;

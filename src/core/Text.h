@@ -2,6 +2,7 @@
 // Texts are UTF-8 byte strings. Limits count characters, so a cut never splits
 // one; a byte that is not part of a valid UTF-8 sequence counts as one character.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ bool IsValidUtf8(std::string_view s);
 // Bytes from a file: kept when they are valid UTF-8, otherwise read as
 // Windows-1252 (files written on Windows stay readable).
 std::string DecodeFileText(std::string_view bytes);
+
+// The Windows-1252 bytes of a UTF-8 text, or nothing when the text is not
+// valid UTF-8 or has a character that Windows-1252 lacks.
+std::optional<std::string> EncodeWindows1252(std::string_view text);
+
+bool IsAscii(std::string_view s);
 
 // The character starting at s[i]; a stray byte stands for itself.
 char32_t CharAt(std::string_view s, std::size_t i);

@@ -52,7 +52,7 @@ private:
     DesktopImage desktopImage_;
     bool desktopTaken_ = false;
     bool firstPaintPending_ = false;
-    jostl::Bounds dialog_;
+    jostl::Rect dialog_;
     jostl::HomePlaces home_;
     jostl::JumpTables jumpTables_{};
     std::array<jostl::JumpCursor, jostl::kJokeButtons> jumpIndex_;

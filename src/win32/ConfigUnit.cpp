@@ -72,7 +72,7 @@ jostl::Rect ClientRectOf(HWND window, HWND control) {
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 void Place(HWND control, const jostl::Rect& r) {
-    SetWindowPos(control, nullptr, r.Left, r.Top, r.Width, r.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(control, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 }  // namespace
 
@@ -85,7 +85,7 @@ void TConfigForm::FormCreate() {
     d.WindowWidth = outer.right - outer.left;
     d.TitleButton = ClientRectOf(hwnd_, Item(IDC_BTITLE));
     d.SaveButton = ClientRectOf(hwnd_, Item(IDC_BSAVE));
-    d.LineHeight = ClientRectOf(hwnd_, Item(IDC_ECAPTION1)).Height;
+    d.LineHeight = ClientRectOf(hwnd_, Item(IDC_ECAPTION1)).height;
     for (int b = 0; b < 3; ++b) {
         d.JokeButtons[b] = ClientRectOf(hwnd_, Item(kTriples[b].button));
         d.CheckBoxes[b] = ClientRectOf(hwnd_, Item(kTriples[b].check));
@@ -147,7 +147,7 @@ void TConfigForm::FormShow() {
     SetWindowPos(hwnd_, nullptr, dialog.left, dialog.top, dialog.right - dialog.left, dialog.bottom - dialog.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     const jostl::Rect save = ClientRectOf(hwnd_, Item(IDC_BSAVE));
-    SetWindowPos(Item(IDC_BSAVE), nullptr, jostl::SaveButtonLeft(dialog.right - dialog.left, save.Width), save.Top, 0, 0,
+    SetWindowPos(Item(IDC_BSAVE), nullptr, jostl::SaveButtonLeft(dialog.right - dialog.left, save.width), save.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(run.backdrop->geometry(), screen);
         QVERIFY(run.backdrop->isFullScreen());
         QCOMPARE(run.backdrop->DesktopImage().size(), screen.size());
-        const Bounds& d = run.backdrop->DialogBounds();
+        const Rect& d = run.backdrop->DialogBounds();
         QCOMPARE(QRect(d.left, d.top, d.width, d.height), run.annoy->frameGeometry());
         // Buttons at home with their captions, Quit the default.
         QCOMPARE(run.Home(ButtonA), QPoint(d.left + 10, d.top + 148));
@@ -244,7 +244,7 @@ private slots:
         QFETCH(bool, minimised);
         JokeRun run(Sample());
         QTRY_VERIFY(run.Up());
-        const Bounds& d = run.backdrop->DialogBounds();
+        const Rect& d = run.backdrop->DialogBounds();
         QTest::mouseClick(run.backdrop.get(), Qt::LeftButton, Qt::NoModifier, QPoint(d.left, d.top) + offset);
         QCOMPARE(run.backdrop->isMinimized(), minimised);
     }

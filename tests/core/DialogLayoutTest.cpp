@@ -5,7 +5,7 @@
 using namespace jostl;
 
 namespace {
-constexpr Bounds kDialog{285, 290, 453, 188};
+constexpr Rect kDialog{285, 290, 453, 188};
 }
 
 TEST(StackLines, StackWithoutGapsFromEachLinesOwnHeight) {
@@ -22,7 +22,7 @@ TEST(StackLines, StackWithoutGapsFromEachLinesOwnHeight) {
     for (const Case& c : cases) {
         const auto lines = StackLines(kDialog, c.heights);
         for (int n = 0; n < kLineCount; ++n) {
-            EXPECT_EQ(lines[n], (LineRect{285 + 8, 290 + c.tops[n], 453 - 16, c.heights[n]})) << c.name << ", line " << n + 1;
+            EXPECT_EQ(lines[n], (Rect{285 + 8, 290 + c.tops[n], 453 - 16, c.heights[n]})) << c.name << ", line " << n + 1;
         }
     }
 }
@@ -41,7 +41,7 @@ TEST(LinePointSize, AbsurdSizesFromTheFileStaySane) {
 }
 
 TEST(StrictlyInside, EdgesOfTheDialogCountAsOutside) {
-    const Bounds r = kDialog;
+    const Rect r = kDialog;
     struct Case { std::int32_t x, y; bool inside; };
     const Case cases[] = {
         {300, 300, true},                        // the caption bar's image
@@ -52,5 +52,5 @@ TEST(StrictlyInside, EdgesOfTheDialogCountAsOutside) {
         {284, 300, false}, {0, 0, false},
     };
     for (const Case& c : cases) EXPECT_EQ(StrictlyInside(r, c.x, c.y), c.inside) << c.x << "," << c.y;
-    EXPECT_TRUE(StrictlyInside(Bounds{INT32_MAX - 5, 0, 100, 100}, INT32_MAX - 1, 50));  // right edge past 2^31
+    EXPECT_TRUE(StrictlyInside(Rect{INT32_MAX - 5, 0, 100, 100}, INT32_MAX - 1, 50));  // right edge past 2^31
 }

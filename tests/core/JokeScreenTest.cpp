@@ -55,7 +55,7 @@ TEST(ButtonForKey, EnterQuitsAndLettersClickTheFirstMatchingShownButton) {
 }
 
 TEST(ClickMinimises, OnlyClicksStrictlyInsideTheDialogAreKept) {
-    const Bounds dialog{285, 290, 453, 188};
+    const Rect dialog{285, 290, 453, 188};
     EXPECT_FALSE(ClickMinimises(dialog, 300, 295));  // the image of the caption bar
     EXPECT_TRUE(ClickMinimises(dialog, 285, 300));   // on the left edge
     EXPECT_TRUE(ClickMinimises(dialog, 739, 300));   // one pixel outside

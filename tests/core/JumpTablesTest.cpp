@@ -9,7 +9,7 @@ constexpr Size kButton{75, 25};
 constexpr std::array<Size, kJokeButtons> kButtons{kButton, kButton, kButton};
 
 // The designed dialog centred on a 1024 x 768 screen.
-constexpr Bounds kDialog{285, 290, 453, 188};
+constexpr Rect kDialog{285, 290, 453, 188};
 
 Point Rel(const Point& p) { return {p.left - kDialog.left, p.top - kDialog.top}; }
 }  // namespace
@@ -73,7 +73,7 @@ TEST(JumpTables, RandomPlacesAreTheSameOnEveryRun) {
 
 TEST(JumpTables, TinyScreensDoNotOverflow) {
     // Narrower than 200 pixels: the draw's range wraps as unsigned, without undefined behaviour.
-    const Bounds dialog{-200, -10, 453, 188};
+    const Rect dialog{-200, -10, 453, 188};
     const HomePlaces home = ComputeHomePositions(dialog, kButtons, kButton);
     const JumpTables t = FillJumpTables(home, dialog, kButtons, 100, 0);
     EXPECT_EQ(t[ButtonA][0].left, -190);

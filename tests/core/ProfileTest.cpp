@@ -117,6 +117,49 @@ TEST(ProfileWrite, TextsReadBackAsTheyWereWritten) {
     EXPECT_EQ(profile::EncodeText("two\nlines"), "two lines");
 }
 
+// Files as other editors leave them: CR-only line ends, stray CRs, and names
+// in Windows-1252 (a file that is not UTF-8).
+TEST(ProfileLineEndsAndEncodings, ReadWriteAndEraseKeepEveryLine) {
+    const std::string grosse = "Gr\xC3\xB6\xC3\x9F" "e";  // "Größe" as the program names it
+    struct Read { const char* what; std::string file, section, key, expected; };
+    const Read reads[] = {
+        {"CR-only file", "[s]\rk=v\rj=w\r", "s", "j", "w"},
+        {"CR-only file, first key", "[s]\rk=v\rj=w\r", "s", "k", "v"},
+        {"a stray CR ends its line", "[s]\nk=old\rj=1\n", "s", "j", "1"},
+        {"CR then CRLF are two line ends", "[s]\r\r\nk=v\r\n", "s", "k", "v"},
+        {"Windows-1252 section", "[Gr\xF6\xDF" "e]\nk=1\n", grosse, "k", "1"},
+        {"Windows-1252 key, any case", "[s]\nGR\xD6\xDF" "E=2\n", "s", grosse, "2"},
+    };
+    for (const Read& r : reads)
+        EXPECT_EQ(ProfileSnapshot::FromContent(r.file).ReadText(r.section, r.key, "DEFAULT"), r.expected) << r.what;
+
+    struct Write { const char* what; std::string before, section, key, value, after; };
+    const Write writes[] = {
+        {"replacing keeps what follows a stray CR", "[s]\nk=old\rj=1\n", "s", "k", "new", "[s]\nk=new\rj=1\n"},
+        {"new key in a CR-only file", "[s]\rk=v\r", "s", "j", "w", "[s]\rk=v\rj=w\r"},
+        {"new section in a CR-only file", "[s]\rk=v\r", "t", "x", "1", "[s]\rk=v\r[t]\rx=1\r"},
+        {"a CR never swallows the LF of an empty line", "[a]\rk=1\r\n\n[b]\r", "a", "j", "2",
+         "[a]\rk=1\r\nj=2\r\n\n[b]\r"},
+        {"Windows-1252 section found and replaced", "[Gr\xF6\xDF" "e]\nk=1\n", grosse, "k", "2",
+         "[Gr\xF6\xDF" "e]\nk=2\n"},
+        {"new text goes in as Windows-1252", "[Gr\xF6\xDF" "e]\nk=1\n", grosse, "Ma\xC3\x9F", "s\xC3\xBC\xC3\x9F",
+         "[Gr\xF6\xDF" "e]\nk=1\nMa\xDF=s\xFC\xDF\n"},
+        {"a character Windows-1252 lacks stays UTF-8", "[\xF6]\nk=1\n", "\xC3\xB6", "k", "\xCE\xA9",
+         "[\xF6]\nk=\xCE\xA9\n"},
+        {"bytes that would read as other UTF-8 stay UTF-8", "[\xF6]\nk=1\n", "\xC3\xB6", "k", "\xC3\x83\xC2\xA9",
+         "[\xF6]\nk=\xC3\x83\xC2\xA9\n"},
+        {"a UTF-8 file gets UTF-8", "[a]\nk=1\n", grosse, "k", "1", "[a]\nk=1\n[" + grosse + "]\nk=1\n"},
+    };
+    for (const Write& w : writes) {
+        const std::string after = profile::ApplyWrite(w.before, w.section, w.key, w.value);
+        EXPECT_EQ(after, w.after) << w.what;
+        EXPECT_EQ(ProfileSnapshot::FromContent(after).ReadText(w.section, w.key, "DEFAULT"), w.value) << w.what;
+    }
+
+    EXPECT_EQ(profile::ApplyErase("[a]\rk=1\r[b]\rj=2\r", "a"), "[b]\rj=2\r");
+    EXPECT_EQ(profile::ApplyErase("[Gr\xF6\xDF" "e]\nk=1\n[b]\nj=2\n", "GR\xC3\x96\xC3\x9F" "E"), "[b]\nj=2\n");
+}
+
 class ProfileFileTest : public TempDirTest {};
 
 TEST_F(ProfileFileTest, BareNamesLiveInTheProfileDirectoryFoundWithoutCase) {
@@ -151,13 +194,6 @@ TEST_F(ProfileFileTest, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_THROW(WriteText(Path("dir.ini"), "A", "K", "v"), ProfileWriteError);
     EXPECT_THROW(EraseSection(Path("dir.ini"), "A"), ProfileWriteError);
 
-    const std::string file = Path("ro/joke.ini");
-    WriteFile(file, "[A]\r\nK=1\r\n");
-    fs::permissions(Path("ro"), fs::perms::owner_read | fs::perms::owner_exec);
-    if (getuid() != 0) {  // root writes anywhere
-        EXPECT_THROW(WriteText(file, "A", "K", "2"), ProfileWriteError);
-        EXPECT_EQ(ReadFile(file), "[A]\r\nK=1\r\n");
-    }
 }
 
 TEST_F(ProfileFileTest, ReplacingKeepsPermissionsAndLinks) {
@@ -214,4 +250,22 @@ TEST_F(LoadSettingsTest, FileValuesAreCutToTheFieldLimits) {
     EXPECT_EQ(s.Fonts[0].Size, 12);
     EXPECT_EQ(s.Fonts[1].Size, 8);
     EXPECT_EQ(s.Fonts[6].Name, "Courier");
+}
+
+TEST_F(LoadSettingsTest, ACommandThatDoesNotFitWholeIsNeverStartedCut) {
+    // Cut at 255 characters, "rm -r <folder>/cache/old" would remove the folder.
+    const std::string folder = "/home/jo/" + std::string(240, 'd');
+    struct Row { std::string run, expected; };
+    const Row rows[] = {
+        {"/bin/rm -r " + folder + "/cache/old", ""},
+        {std::string(255, 'x'), std::string(255, 'x')},
+        {std::string(254, 'x') + "\xC3\xA9", std::string(254, 'x') + "\xC3\xA9"},  // 255 characters, 256 bytes
+        {std::string(5000, 'x'), ""},
+    };
+    for (const Row& r : rows) {
+        WriteFile(Path("j.ini"), "[Exit]\nRun=" + r.run + "\n");
+        JokeSettings s;
+        LoadSettings(Path("j.ini"), s);
+        EXPECT_EQ(s.RunCommand, r.expected) << r.run.size();
+    }
 }

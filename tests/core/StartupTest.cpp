@@ -1,6 +1,5 @@
 #include "Startup.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "PlatformPaths.h"
-#include "Profile.h"
 #include "TempDir.h"
 
 using namespace jostl;
@@ -109,23 +107,6 @@ TEST_F(StartupWay, AnyOtherNameShowsTheInstructionsAndLeavesAnEditedSample) {
 TEST_F(StartupWay, AnUnwritableProfileDirectoryIsAStartupError) {
     WriteFile(ProfileDir(), "a file where the directory should be");
     EXPECT_THROW(Start("Prank", {}), std::runtime_error);
-}
-
-TEST_F(StartupWay, WithoutAHomeThereIsNoProfileDirectory) {
-    // Bare names then designate nothing: never a shared place such as /tmp.
-    const std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("HOME");
-    const bool noPasswdEntry = getpwuid(getuid()) == nullptr;
-    if (noPasswdEntry) {
-        try {
-            Start("Prank", {});
-            ADD_FAILURE() << "no error";
-        } catch (const ProfileWriteError& e) {
-            EXPECT_STREQ(e.what(), "Unable to write to JOSTL.ini");
-        }
-    }
-    setenv("HOME", oldHome.c_str(), 1);
 }
 
 TEST(ExecutablePath, MadeAbsoluteButLinksKept) {

@@ -1,4 +1,5 @@
 """The configuration editor as a user meets it: `jostl /Config`, edit, save."""
+import os
 import resource
 import signal
 import subprocess
@@ -152,15 +153,9 @@ class Editor(unittest.TestCase):
             self.assertEqual(s.wait_exit(), 0)
             self.assertEqual(s.profile("JOSTL.ini"), JOKE.encode())
 
-    def test_a_failing_write_is_shown_stops_and_keeps_the_earlier_writes(self):
-        # A file-size limit, as a full disk would: the first note no longer fits.
-        after_buttons = (
-            "[Application]\nTitle=Intelligence Test\nLine1=Question 1.\n"
-            "Line5=\"     Choose your answer carefully\"\n"
-            "Line2=Line 2\nLine3=Line 3\nLine4=Line 4\nLine6=Line 6\nLine7=Line 7\n"
-            "[Exit]\nRun=\n[Font]\nName1=MS San Serif\nSize1=10\nStyle1=bold italic\n"
-            "[Buttons]\nExit=NO\nFirst=Yes!\nSecond=Unsure\nThird=Duh!\n")
-        limit = len(after_buttons) + 20
+    def test_a_failing_write_is_shown_and_leaves_the_file_as_it_was(self):
+        # A file-size limit, as a full disk would: the saved file no longer fits.
+        limit = len(JOKE) + 100
 
         def limit_file_size():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
@@ -175,7 +170,8 @@ class Editor(unittest.TestCase):
             s.wait_for(lambda: len(s.windows("^Intelligence Test$")) == 1, 10, "the error box stayed")
             self.assertIsNone(s.app.poll())
             self.assertEqual(s.windows("^Intelligence Test$"), [window])
-            self.assertEqual(s.profile("JOSTL.ini").decode(), after_buttons)
+            self.assertEqual(s.profile("JOSTL.ini").decode(), JOKE)
+            self.assertEqual(os.listdir(s.profile_dir), ["JOSTL.ini"])
 
     def test_a_saved_sample_reads_back_as_it_was(self):
         with Session(window_manager=True) as s:

@@ -1,6 +1,7 @@
 """The joke as a recipient meets it: frozen desktop, dodging buttons, keys, Quit."""
 import os
 import subprocess
+import time
 import unittest
 
 from harness import Image, Session, main
@@ -148,6 +149,19 @@ class JokeScreen:
 
 class WithoutWindowManager(JokeScreen, unittest.TestCase):
     window_manager = False
+
+    def test_a_command_too_long_for_its_field_starts_whole_or_not_at_all(self):
+        s = self.session()
+        paths = [os.path.join(s.tmp, "long-path-number-%02d-" % n + "p" * 40) for n in range(12)]
+        command = "touch " + " ".join(paths)
+        self.assertGreater(len(command), 255)
+        s.write_profile("JOSTL.ini", profile(command))
+        self.start_joke(s)
+        s.key("Return")
+        self.assertEqual(s.wait_exit(), 0)
+        time.sleep(1)  # a started command would have touched its files by now
+        made = [p for p in paths if os.path.exists(p)]
+        self.assertIn(len(made), (0, len(paths)), "a shortened command ran")
 
 
 class WithOpenbox(JokeScreen, unittest.TestCase):

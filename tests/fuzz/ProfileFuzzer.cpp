@@ -22,8 +22,9 @@ void Check(bool ok, const char* what) {
 }
 
 std::string Name(FuzzedDataProvider& in) {
-    static const char* const known[] = {"Application", "Buttons", "Exit", "Font", "Notes", "Title", "Line1", "a"};
-    if (in.ConsumeBool()) return known[in.ConsumeIntegralInRange<int>(0, 7)];
+    static const char* const known[] = {"Application", "Buttons", "Exit", "Font", "Notes", "Title", "Line1", "a",
+                                        "Gr\xC3\xB6\xC3\x9F" "e", "MA\xC3\x9F"};
+    if (in.ConsumeBool()) return known[in.ConsumeIntegralInRange<int>(0, 9)];
     std::string name = in.ConsumeRandomLengthString(12);
     std::string clean;
     for (char c : name)
@@ -39,7 +40,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string key = Name(in);
     const bool erase = in.ConsumeIntegralInRange<int>(0, 4) == 0;
     const std::string value = in.ConsumeRandomLengthString(3000);
-    const std::string content = in.ConsumeRemainingBytesAsString();
+    const int dialect = in.ConsumeIntegralInRange<int>(0, 3);
+    std::string content = in.ConsumeRemainingBytesAsString();
+    // Files from other editors: CR-only line ends, and Windows-1252 text.
+    if (dialect & 1)
+        for (char& c : content)
+            if (c == '\n') c = '\r';
+    if (dialect & 2)
+        if (auto windows1252 = EncodeWindows1252(content)) content = std::move(*windows1252);
 
     const auto before = ProfileSnapshot::FromContent(content);
     for (const auto& [s, k] : before.Keys()) {
