@@ -61,6 +61,16 @@ class Startup(unittest.TestCase):
         self.run_until_shown("Jostlemaker")
         self.run_until_shown("Jostlemaker")
 
+    def test_unicode_names_and_a_file_name_split_by_the_command_line(self):
+        # The exe's own name, through GetModuleFileNameW, names the joke.
+        os.replace(self.s.exe, os.path.join(self.s.exe_dir, "Grüße.exe"))
+        self.s.exe = os.path.join(self.s.exe_dir, "Grüße.exe")
+        self.s.write_beside_exe("grüße.ini", "[Application]\r\nTitle=Prüfung – ça va?\r\n")
+        self.run_until_shown("Prüfung – ça va\\?")
+        # Two arguments re-join the name "my joke.ini".
+        self.s.write_beside_exe("my joke.ini", "[Application]\r\nTitle=Spaced Out\r\n")
+        self.run_until_shown("Spaced Out", "my", "joke.ini")
+
     def test_a_joke_in_the_windows_directory_is_found(self):
         os.replace(self.s.exe, os.path.join(self.s.exe_dir, "Prank.exe"))
         self.s.exe = os.path.join(self.s.exe_dir, "Prank.exe")
