@@ -1,5 +1,7 @@
 #include "AnnoyUnit.h"
 
+#include <dwmapi.h>
+
 #include "AnnoyBG.h"
 #include "Application.h"
 #include "Win32Text.h"
@@ -10,6 +12,9 @@ TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(
     const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
     CreatePlain(L"TAnnoyForm", WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 0, x, y, kWidth, kHeight);
+    // Shown at once, not faded in: the photograph must find it whole.
+    const BOOL noTransitions = TRUE;
+    DwmSetWindowAttribute(hwnd_, DWMWA_TRANSITIONS_FORCEDISABLED, &noTransitions, sizeof noTransitions);
 }
 
 void TAnnoyForm::FormCreate() {

@@ -63,6 +63,24 @@ class ConfigEditor(unittest.TestCase):
         self.assertNotIn(b"Second", data)
         self.assertIn(b"[Comments/Suggestions]\r\nEmail=", data)
 
+    def test_caption_edits_light_up_while_focused_and_a_switched_off_button_is_not_saved(self):
+        # eFirst lies inside ButtonA, right of its check box.
+        inside = (CX + 45 + 40, CY + 136 + 10)
+        face = self.s.screenshot().pixel(*inside)
+        self.s.click(*inside)
+        lit = self.s.wait_screen(lambda sh: sh.pixel(*inside) != face, message="eFirst did not light up").pixel(*inside)
+        self.s.key("Tab")  # on to cbSecond
+        self.s.wait_screen(lambda sh: sh.pixel(*inside) == face, message="eFirst stayed lit")
+        self.assertNotEqual(lit, face)
+        # Switch off the third button, then save.
+        self.s.click(CX + 223 + 7, CY + 138 + 8)
+        self.s.click(CX + 402 + 20, CY + 24 + 40)
+        self.s.wait_window("^Exit and Save$")
+        self.s.key("Return")
+        self.assertEqual(self.s.wait_exit(), 0)
+        data = self.read_ini()
+        self.assertIn(b"[Buttons]\r\nExit=NO\r\nFirst=Yes!\r\n[Notes]", data)
+
     def test_a_read_only_file_is_refused_and_the_editor_stays(self):
         os.chmod(self.ini, 0o444)  # Wine shows a file without write permission as read-only
         self.addCleanup(os.chmod, self.ini, 0o644)
