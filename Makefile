@@ -21,12 +21,13 @@ testbuild:
 
 windows:
 	bash scripts/deps.sh windows
-	cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DJOSTL_TESTS=OFF
 	cmake --build build/windows --target JOSTL
 
 # The Windows program's tests under Wine, in a prefix made for this run.
 windowstest: windows
 	bash scripts/deps.sh windowstest
+	cmake -S . -B build/windows -DJOSTL_TESTS=ON
 	cmake --build build/windows
 	bash scripts/with-wine.sh ctest --test-dir build/windows --output-on-failure
 
