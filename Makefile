@@ -1,15 +1,20 @@
 # make run   builds a release and starts the program (a screenshot when there is no display)
 # make test  builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
 # make fuzz  runs the profile-file fuzzer for a longer time
+# make package builds the Debian package (build/release/jostl_*.deb)
 # make windows  cross-builds the Windows program, build/windows/JOSTL.exe
 FUZZ_SECONDS ?= 300
 
-.PHONY: run test fuzz release testbuild windows windowstest
+.PHONY: run test fuzz package release testbuild windows windowstest
 
 release:
 	bash scripts/deps.sh run
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DJOSTL_TESTS=OFF
 	cmake --build build/release
+
+package: release
+	bash scripts/deps.sh package
+	cmake --build build/release --target package
 
 run: release
 	bash scripts/run.sh build/release/jostl

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a target needs: `deps.sh run|test|windows|windowstest`.
+# Installs the Debian packages a target needs: `deps.sh run|package|test|windows|windowstest`.
 # As root missing packages are installed; otherwise the apt-get line is printed.
 set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ make pkg-config ccache qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
-          xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core)
-test_pkgs=("${run_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3)
+          xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core fonts-wine)
+package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
+test_pkgs=("${package_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 x11-xserver-utils)
 # The Windows program: MinGW-w64 (posix threads) and windres.
 windows_pkgs=(cmake ninja-build make ccache g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 # Its tests: googletest's source built with MinGW, run under Wine in Xvfb.
@@ -13,10 +14,11 @@ windowstest_pkgs=("${windows_pkgs[@]}" googletest wine wine64 xvfb xauth xdotool
 
 case "${1:-}" in
   run) wanted=("${run_pkgs[@]}") ;;
+  package) wanted=("${package_pkgs[@]}") ;;
   test) wanted=("${test_pkgs[@]}") ;;
   windows) wanted=("${windows_pkgs[@]}") ;;
   windowstest) wanted=("${windowstest_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test|windows|windowstest" >&2; exit 2 ;;
+  *) echo "usage: $0 run|package|test|windows|windowstest" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -14,10 +14,12 @@
 #include "AnnoyUnit.h"
 #include "Application.h"
 #include "ConfigUnit.h"
+#include "DesignedFonts.h"
 #include "DesktopSurface.h"
 #include "DialogLayout.h"
 #include "JokeScreen.h"
 #include "LineLabel.h"
+#include "MonitorCover.h"
 #include "Prefault.h"
 #include "ProcessStart.h"
 #include "ScreenCapture.h"
@@ -79,6 +81,7 @@ void TBackgroundForm::ShowBackdrop() {
         TakeDesktop();
         desktopTaken_ = true;
     }
+    ShowCovers();
     showFullScreen();
     raise();
     activateWindow();
@@ -87,14 +90,27 @@ void TBackgroundForm::ShowBackdrop() {
 // The steps that depend on the dialog's place run once it is on the screen:
 // only then does a window manager's frame count in its outer bounds.
 void TBackgroundForm::TakeDesktop() {
-    const QRect outer = forms_.AnnoyForm->frameGeometry();
+    QScreen* screen = forms_.AnnoyForm->screen();
+    const QRect area = screen ? screen->geometry() : QRect();
+    // In the backdrop's coordinates, which are those of the dialog's screen
+    // wherever that monitor stands.
+    const QRect outer = forms_.AnnoyForm->frameGeometry().translated(-area.topLeft());
     dialog_ = {outer.x(), outer.y(), outer.width(), outer.height()};
     ComputeHomePositions();
     FillJumpTables();
+    if (screen) setScreen(screen);
     CaptureDesktop();
-    const QScreen* screen = forms_.AnnoyForm->screen();
-    setGeometry(screen ? screen->geometry() : QRect(0, 0, 0, 0));
+    // Every other monitor frozen too; the editor needs none.
+    if (!settings_.ConfigMode) {
+        covers_ = CoverOtherMonitors(screen, this);
+        for (TMonitorCover* cover : covers_) connect(cover, &TMonitorCover::Clicked, this, &TBackgroundForm::MinimiseProgram);
+    }
+    setGeometry(area);
     SetUpLines();
+}
+
+void TBackgroundForm::ShowCovers() {
+    for (TMonitorCover* cover : covers_) cover->ShowCover();
 }
 
 void TBackgroundForm::ComputeHomePositions() {
@@ -138,7 +154,7 @@ void TBackgroundForm::SetUpLines() {
     // Per attribute, as the lines were always set up: names, then styles, then sizes.
     for (int n = 0; n < kLineCount; ++n) {
         QFont f = labels[n]->font();
-        f.setFamily(Qs(fonts[n].Name));
+        f.setFamily(InstalledFamilyOr(Qs(fonts[n].Name), font().family()));
         labels[n]->setFont(f);
     }
     for (int n = 0; n < kLineCount; ++n) {
@@ -181,6 +197,7 @@ void TBackgroundForm::FormPaint() {
         if (forms_.ConfigForm) forms_.ConfigForm->show();
         return;
     }
+    ShowCovers();
     if (!surface_) PaintPicture();
     if (firstPaintPending_) {
         FirstPaintSetup();
@@ -239,8 +256,12 @@ void TBackgroundForm::FirstPaintSetup() {
 void TBackgroundForm::mousePressEvent(QMouseEvent* event) { FormMouseDown(event->position().toPoint()); }
 
 void TBackgroundForm::FormMouseDown(const QPoint& at) {
-    const QPoint p = mapToGlobal(at);
-    if (!ClickMinimises(dialog_, p.x(), p.y())) return;
+    // Backdrop coordinates: those of the dialog's screen, wherever it stands.
+    if (!ClickMinimises(dialog_, at.x(), at.y())) return;
+    MinimiseProgram();
+}
+
+void TBackgroundForm::MinimiseProgram() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isVisible()) w->showMinimized();
     }

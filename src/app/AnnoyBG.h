@@ -4,12 +4,14 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "Forms.h"
 #include "JokeSettings.h"
 #include "JumpTables.h"
 
 class DesktopSurface;
+class TMonitorCover;
 class QPushButton;
 class ProcessStarter;
 class ScreenCapture;
@@ -54,6 +56,8 @@ private:
     void PaintPicture();
     void PaintPictureUnder(QWidget* control);
     void FormMouseDown(const QPoint& at);
+    void MinimiseProgram();
+    void ShowCovers();
     void TakeDesktop();
     void ComputeHomePositions();
     void FillJumpTables();
@@ -81,6 +85,7 @@ private:
 
     QImage desktopImage_;
     DesktopSurface* surface_ = nullptr;  // shows the picture kept by the display server
+    std::vector<TMonitorCover*> covers_;  // the other monitors' pictures
     bool desktopTaken_ = false;
     bool firstPaintPending_ = false;
     jostl::Rect dialog_;

@@ -1,11 +1,13 @@
 #include "AnnoyUnit.h"
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 #include <QString>
 
 #include "AnnoyBG.h"
 #include "FrameExtents.h"
+#include "WindowDecorations.h"
 
 TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {
     // A caption bar without system menu, minimise, maximise or close box.
@@ -18,12 +20,15 @@ TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(
 
 void TAnnoyForm::FormCreate() {
     setWindowTitle(QString::fromStdString(settings_.Title));
+    // Before the frame is asked for: the manager sizes the frame it will draw.
+    ShowCaptionOnly(*this, true);
     // Mapped in its final size where the window manager tells its frame in
     // advance: a resize after mapping could be photographed half done.
     const std::optional<QMargins> frame = RequestFrameExtents(*this);
     const QSize client = kOuterSize.shrunkBy(frame.value_or(QMargins()));
-    // Centred on the screen.
-    if (const QScreen* s = screen()) {
+    // Centred on the primary screen, wherever that monitor stands.
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        setScreen(s);
         const QRect g = s->geometry();
         const QPoint outer(g.x() + (g.width() - kOuterSize.width()) / 2, g.y() + (g.height() - kOuterSize.height()) / 2);
         // A known frame: place the client inside it. Otherwise move() places the

@@ -169,6 +169,8 @@ void TConfigForm::eCaptionKeyPress(QLineEdit* edit, const QKeyEvent& key) {
 
 void TConfigForm::bTitleClick() {
     if (forms_.TitleForm) forms_.TitleForm->exec();
+    // Without a window manager nobody hands the keyboard back when the dialog goes.
+    activateWindow();
     ui->eCaption1->setFocus(Qt::OtherFocusReason);
 }
 

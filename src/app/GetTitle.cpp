@@ -2,6 +2,7 @@
 
 #include "ConfigUnit.h"
 #include "SystemLook.h"
+#include "WindowDecorations.h"
 #include "ui_GetTitle.h"
 
 TTitleForm::TTitleForm(jostl::JokeSettings& settings, Forms& forms)
@@ -9,6 +10,7 @@ TTitleForm::TTitleForm(jostl::JokeSettings& settings, Forms& forms)
     ui->setupUi(this);
     // A fixed single border without border icons: no close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ShowCaptionOnly(*this, false);
     ApplyLook(this);
     connect(ui->bOK, &QPushButton::clicked, this, &TTitleForm::bOKClick);
 }

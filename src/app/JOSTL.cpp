@@ -12,6 +12,7 @@
 #include "AnnoyUnit.h"
 #include "Application.h"
 #include "ConfigUnit.h"
+#include "DesignedFonts.h"
 #include "DisplayCheck.h"
 #include "GetTitle.h"
 #include "Messages.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("jostl"), nullptr};
     JostlApplication app(qtArgc, qtArgv);
+    LoadDesignedFonts();
 
     static jostl::JokeSettings settings;  // the one record, alive for the whole run
     JostlApplication::SetTitle(QString::fromStdString(jostl::DefaultTitle(exePath)));

@@ -69,7 +69,9 @@ def start_xvfb(width, height, extra_args=()):
 
 
 class Session:
-    def __init__(self, width=1024, height=768, window_manager=False, exe=None, env=None, xvfb_args=()):
+    def __init__(self, width=1024, height=768, window_manager=False, exe=None, env=None, xvfb_args=(), monitors=()):
+        """monitors: (name, geometry, outputs) for `xrandr --setmonitor` to split the screen
+        before the window manager starts; a name starting with "*" is the primary."""
         self.tmp = tempfile.mkdtemp(prefix="jostl-e2e-")
         self.config_home = os.path.join(self.tmp, "config")
         self.profile_dir = os.path.join(self.config_home, "jostl")
@@ -83,10 +85,17 @@ class Session:
         self.env.pop("QT_SCALE_FACTOR", None)
         if env:
             self.env.update(env)
-        if window_manager:
-            self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-            self.wait_for(lambda: self._has_wm(), 10, "openbox did not start")
+        try:
+            for monitor in monitors:
+                subprocess.run(["xrandr", "--setmonitor", *monitor], env=self.env, check=True,
+                               stdout=subprocess.DEVNULL)
+            if window_manager:
+                self.procs.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+                self.wait_for(lambda: self._has_wm(), 10, "openbox did not start")
+        except BaseException:
+            self.close()  # no X server left behind
+            raise
 
     # ---- processes ----
 

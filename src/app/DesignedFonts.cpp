@@ -1,0 +1,41 @@
+#include "DesignedFonts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace {
+
+// Tahoma, regular and bold. Its 8-point widths come closest to the designed
+// face: the 26 capitals and 26 small letters take 313 pixels against 323 in
+// Wine's bitmap "MS Sans Serif" (DejaVu Sans: 353). That bitmap face itself is
+// left out: it offers one 13-pixel strike in one style, whatever size or style
+// a joke asks for.
+constexpr const char* kFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf"};
+
+constexpr const char* kDesignedNames[] = {"MS Sans Serif", "MS San Serif", "MS Shell Dlg"};
+
+}  // namespace
+
+void LoadDesignedFonts(const QString& directory) {
+    QString family;
+    for (const char* file : kFaceFiles) {
+        const QString path = QDir(directory).filePath(QLatin1String(file));
+        if (!QFile::exists(path)) continue;
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id >= 0 && family.isEmpty()) family = QFontDatabase::applicationFontFamilies(id).value(0);
+    }
+    if (family.isEmpty()) return;
+    for (const char* name : kDesignedNames) QFont::insertSubstitution(QLatin1String(name), family);
+}
+
+QString InstalledFamilyOr(const QString& family, const QString& windowFamily) {
+    if (QFontDatabase::hasFamily(family)) return family;
+    const QStringList substitutes = QFont::substitutes(family);
+    for (const QString& s : substitutes) {
+        if (QFontDatabase::hasFamily(s)) return family;
+    }
+    return windowFamily;
+}

@@ -1,0 +1,68 @@
+#include "MonitorCover.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include "DesktopSurface.h"
+#include "ScreenCapture.h"
+
+TMonitorCover::TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> capture, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), screen_(screen), capture_(std::move(capture)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    if (owner) setWindowTitle(owner->windowTitle());
+    setScreen(screen);
+    setGeometry(screen->geometry());
+    // Its monitor unplugged, the cover would land on another one's picture.
+    connect(screen, &QObject::destroyed, this, &QWidget::hide);
+}
+
+TMonitorCover::~TMonitorCover() = default;
+
+void TMonitorCover::Capture() {
+    auto* surface = new DesktopSurface(this);
+    surface->setGeometry(rect());
+    if (capture_->CaptureAsBackground(*this, *surface)) {
+        surface_ = surface;
+        return;
+    }
+    delete surface;
+    picture_ = capture_->Capture(*this);
+}
+
+void TMonitorCover::ShowCover() {
+    if (!screen_ || (isVisible() && !isMinimized())) return;
+    setGeometry(screen_->geometry());
+    showFullScreen();
+}
+
+void TMonitorCover::resizeEvent(QResizeEvent*) {
+    if (surface_) surface_->setGeometry(rect());
+}
+
+void TMonitorCover::paintEvent(QPaintEvent*) {
+    if (surface_) return;
+    QPainter painter(this);
+    // One to one onto the device, as the backdrop paints its picture.
+    const qreal dpr = devicePixelRatioF();
+    painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, picture_);
+    const QRect device(QPoint(0, 0), (QSizeF(size()) * dpr).toSize());
+    for (const QRect& bare : QRegion(device).subtracted(QRegion(picture_.rect())))
+        painter.fillRect(bare, palette().color(QPalette::Window));
+}
+
+void TMonitorCover::mousePressEvent(QMouseEvent*) { emit Clicked(); }
+
+std::vector<TMonitorCover*> CoverOtherMonitors(const QScreen* dialogScreen, QWidget* owner) {
+    std::vector<TMonitorCover*> covers;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen == dialogScreen || screen->geometry().isEmpty()) continue;
+        covers.push_back(new TMonitorCover(screen, MakeScreenCapture(), owner));
+    }
+    for (TMonitorCover* cover : covers) cover->Capture();
+    return covers;
+}

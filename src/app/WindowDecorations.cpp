@@ -1,0 +1,48 @@
+#include "WindowDecorations.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The Motif window manager hint: flags, functions, decorations, input mode, status.
+constexpr std::uint32_t kHintsDecorations = 2;
+constexpr std::uint32_t kDecorBorder = 2;
+constexpr std::uint32_t kDecorResizeHandle = 4;
+constexpr std::uint32_t kDecorTitle = 8;
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : XCB_ATOM_NONE;
+    std::free(r);
+    return atom;
+}
+
+}  // namespace
+
+void ShowCaptionOnly(QWidget& window, bool sizeable) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t property = Atom(c, "_MOTIF_WM_HINTS");
+    if (property == XCB_ATOM_NONE) return;
+    // Qt's list of allowed functions is kept.
+    std::array<std::uint32_t, 5> hints{};
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, property, property, 0, 5), nullptr);
+    if (r && r->format == 32 && xcb_get_property_value_length(r) == 20)
+        std::memcpy(hints.data(), xcb_get_property_value(r), sizeof hints);
+    std::free(r);
+    hints[0] |= kHintsDecorations;
+    hints[2] = kDecorBorder | kDecorTitle | (sizeable ? kDecorResizeHandle : 0);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, property, 32, std::uint32_t(hints.size()), hints.data());
+    xcb_flush(c);
+}
