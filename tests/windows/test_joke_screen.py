@@ -1,6 +1,7 @@
 """The joke screen of JOSTL.exe under Wine: the frozen desktop, the jumping
 buttons, the keys, Quit with its command, and a click outside."""
 import os
+import subprocess
 import time
 import unittest
 
@@ -99,6 +100,12 @@ class JokeScreen(unittest.TestCase):
         self.s.wait_screen(lambda sh: sh.region(L, T + 60, W, 1) == self.before.region(L, T + 60, W, 1),
                            message="the backdrop is still shown")
         self.assertIsNone(self.s.app.poll())
+        # Restored from the task bar: the same old picture, the buttons where they were.
+        restore = subprocess.run(["wine", os.environ["RESTORE_EXE"], "Brain Test"], env=self.s.env,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.assertEqual(restore.returncode, 0, "no minimised window named Brain Test")
+        self.s.wait_screen(lambda sh: sh.region(0, 0, 1024, 768) == self.frozen.region(0, 0, 1024, 768),
+                           message="the restored screen is not the frozen picture")
 
 
 if __name__ == "__main__":
