@@ -2,9 +2,10 @@
 # make test  builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test
 # make fuzz  runs the profile-file fuzzer for a longer time
 # make package builds the Debian package (build/release/jostl_*.deb)
+# make windows  cross-builds the Windows program, build/windows/JOSTL.exe
 FUZZ_SECONDS ?= 300
 
-.PHONY: run test fuzz package release testbuild
+.PHONY: run test fuzz package release testbuild windows windowstest
 
 release:
 	bash scripts/deps.sh run
@@ -23,7 +24,19 @@ testbuild:
 	CC=clang CXX=clang++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DJOSTL_SANITIZE=ON -DJOSTL_FUZZ=ON
 	cmake --build build/test
 
-test: testbuild
+windows:
+	bash scripts/deps.sh windows
+	cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DJOSTL_TESTS=OFF
+	cmake --build build/windows --target JOSTL
+
+# The Windows program's tests under Wine, in a prefix made for this run.
+windowstest: windows
+	bash scripts/deps.sh windowstest
+	cmake -S . -B build/windows -DJOSTL_TESTS=ON
+	cmake --build build/windows
+	bash scripts/with-wine.sh ctest --test-dir build/windows --output-on-failure
+
+test: testbuild windowstest
 	bash scripts/with-display.sh ctest --test-dir build/test --output-on-failure -j2
 
 fuzz: testbuild

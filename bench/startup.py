@@ -207,6 +207,11 @@ def main():
               ("%dx%d" % (width, height), jt, mt, ratio, target, jr, mr, limit,
                "ok" if ratio <= target and jr <= limit else "OVER", idle))
         sys.stdout.flush()
+    # The Windows program beside it, where MinGW and Wine are installed.
+    if shutil.which("x86_64-w64-mingw32-g++-posix") and shutil.which("wine"):
+        subprocess.run(["bash", os.path.join(ROOT, "scripts", "with-wine.sh"), sys.executable,
+                        os.path.join(ROOT, "bench", "windows_startup.py"), "--runs", str(args.runs),
+                        "--pause", str(args.pause)], check=True)
 
     reason = wayland_session.missing_for_bench()
     if reason:

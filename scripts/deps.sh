@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a target needs: `deps.sh run`, `deps.sh package` or `deps.sh test`.
+# Installs the Debian packages a target needs: `deps.sh run|package|test|windows|windowstest`.
 # As root missing packages are installed; otherwise the apt-get line is printed.
 set -euo pipefail
 
@@ -12,12 +12,18 @@ package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
 wayland_pkgs=(sway swaybg xwayland grim wtype weston dbus-daemon libglib2.0-bin pipewire
               xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk libwayland-dev)
 test_pkgs=("${package_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 x11-xserver-utils "${wayland_pkgs[@]}")
+# The Windows program: MinGW-w64 (posix threads) and windres.
+windows_pkgs=(cmake ninja-build make ccache g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
+# Its tests: googletest's source built with MinGW, run under Wine in Xvfb.
+windowstest_pkgs=("${windows_pkgs[@]}" googletest wine wine64 xvfb xauth xdotool x11-utils imagemagick python3)
 
 case "${1:-}" in
   run) wanted=("${run_pkgs[@]}") ;;
   package) wanted=("${package_pkgs[@]}") ;;
   test) wanted=("${test_pkgs[@]}") ;;
-  *) echo "usage: $0 run|package|test" >&2; exit 2 ;;
+  windows) wanted=("${windows_pkgs[@]}") ;;
+  windowstest) wanted=("${windowstest_pkgs[@]}") ;;
+  *) echo "usage: $0 run|package|test|windows|windowstest" >&2; exit 2 ;;
 esac
 
 missing=()

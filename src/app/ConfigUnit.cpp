@@ -7,6 +7,7 @@
 #include "AnnoyUnit.h"
 #include "Application.h"
 #include "ConfigLayout.h"
+#include "EditorRules.h"
 #include "GetTitle.h"
 #include "SystemLook.h"
 #include "ui_ConfigUnit.h"
@@ -147,7 +148,7 @@ void TConfigForm::Switch(const Triple& t) {
         t.button->setEnabled(true);
     } else {
         t.edit->hide();
-        t.button->setText(t.edit->text().isEmpty() ? QStringLiteral("invisible") : t.edit->text());
+        t.button->setText(Text(jostl::SwitchedOffCaption(t.edit->text().toStdString())));
         t.button->setEnabled(false);
     }
 }
@@ -161,9 +162,9 @@ void TConfigForm::eCaptionKeyPress(QLineEdit* edit, const QKeyEvent& key) {
     const QString name = edit->objectName();
     const QString prefix = QStringLiteral("eCaption");
     if (!name.startsWith(prefix)) return;
-    const int n = name.mid(prefix.size()).toInt();
-    if (n < 1 || n > 6) return;
-    if (auto* next = findChild<QLineEdit*>(prefix + QString::number(n + 1))) next->setFocus(Qt::TabFocusReason);
+    const auto next = jostl::LineAfterCarriageReturn(name.mid(prefix.size()).toInt());
+    if (!next) return;
+    if (auto* target = findChild<QLineEdit*>(prefix + QString::number(*next))) target->setFocus(Qt::TabFocusReason);
 }
 
 void TConfigForm::bTitleClick() {

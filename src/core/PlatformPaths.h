@@ -2,6 +2,7 @@
 // The platform's places: where bare profile names live, and where the program
 // was started from. One implementation file per platform (PlatformPaths_posix.cpp,
 // PlatformPaths_win32.cpp); file operations are in FileSystem.h.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,20 @@ std::string ExecutablePath(std::string_view argv0);
 // Suffix of executable files on this platform ("" here, ".exe" on Windows).
 std::string_view ExecutableSuffix();
 
-inline constexpr char kPathSeparator = '/';
+// The separator the program joins paths with: '/' here, '\\' on Windows.
+extern const char kPathSeparator;
+
+// How lines end in a new profile file: "\n" here, "\r\n" on Windows. An
+// existing file keeps its own.
+extern const std::string_view kNewFileLineEnding;
+
+// Where the directory part of a path ends: the position of its last separator
+// (on Windows '\\' or '/', or the colon of a drive as in "C:x.ini"); npos for a
+// bare name.
+std::size_t LastSeparator(std::string_view path);
+
+// Where a bare name is looked up, for reading only, when the per-user directory
+// has no such file: the real Windows directory on Windows, nothing here.
+std::optional<std::string> ReadOnlyProfileDirectory();
 
 }  // namespace jostl

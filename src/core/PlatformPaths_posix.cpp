@@ -72,4 +72,11 @@ std::string ExecutablePath(std::string_view argv0) {
 
 std::string_view ExecutableSuffix() { return ""; }
 
+const char kPathSeparator = '/';
+const std::string_view kNewFileLineEnding = "\n";
+
+std::size_t LastSeparator(std::string_view path) { return path.rfind('/'); }
+
+std::optional<std::string> ReadOnlyProfileDirectory() { return std::nullopt; }
+
 }  // namespace jostl

@@ -15,24 +15,12 @@ ProfileWriteError::ProfileWriteError(const std::string& iniPath)
 
 namespace {
 
-bool IsBareName(std::string_view iniPath) { return iniPath.find(kPathSeparator) == std::string_view::npos; }
+bool IsBareName(std::string_view iniPath) { return LastSeparator(iniPath) == std::string_view::npos; }
 
-void Update(std::string_view iniPath, const files::ContentChange& change) {
-    const auto path = ResolveProfilePath(iniPath);
-    if (!path || !files::UpdateFile(*path, change, IsBareName(iniPath))) throw ProfileWriteError(std::string(iniPath));
-}
-
-}  // namespace
-
-std::optional<std::string> ResolveProfilePath(std::string_view iniPath) {
-    const std::string_view name = TrimTrailingBlanks(iniPath);
-    std::string path(name);
-    if (IsBareName(name)) {
-        const auto dir = ProfileDirectory();
-        if (!dir) return std::nullopt;
-        path = *dir + kPathSeparator + path;
-    }
-    const std::size_t sep = path.rfind(kPathSeparator);
+// The file a path designates: the path itself, or a name in its directory that
+// differs only in letter case.
+std::string MatchLetterCase(const std::string& path) {
+    const std::size_t sep = LastSeparator(path);
     const std::string wanted = sep == std::string::npos ? path : path.substr(sep + 1);
     if (wanted.empty()) return path;
     if (const files::EntryInfo exact = files::Inspect(path); exact.exists && exact.trusted && exact.ownedByUser)
@@ -53,6 +41,42 @@ std::optional<std::string> ResolveProfilePath(std::string_view iniPath) {
         }
     }
     return best ? prefix + *best : path;
+}
+
+// Where a write goes: a bare name always into the per-user directory.
+std::optional<std::string> WritePath(std::string_view iniPath) {
+    const std::string_view name = TrimTrailingBlanks(iniPath);
+    if (!IsBareName(name)) return MatchLetterCase(std::string(name));
+    const auto dir = ProfileDirectory();
+    if (!dir) return std::nullopt;
+    return MatchLetterCase(*dir + kPathSeparator + std::string(name));
+}
+
+void Update(std::string_view iniPath, const files::ContentChange& change) {
+    const auto path = WritePath(iniPath);
+    if (!path) throw ProfileWriteError(std::string(iniPath));
+    // A bare name read from the read-only place: the first write starts from
+    // that file, so the keys it does not touch carry over.
+    std::optional<std::string> seed;
+    if (const auto read = ResolveProfilePath(iniPath); read && *read != *path) seed = files::ReadWholeFile(*read);
+    const files::ContentChange seeded = [&](const std::string& current) {
+        return change(seed && current.empty() ? *seed : current);
+    };
+    if (!files::UpdateFile(*path, seeded, IsBareName(TrimTrailingBlanks(iniPath))))
+        throw ProfileWriteError(std::string(iniPath));
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveProfilePath(std::string_view iniPath) {
+    const auto path = WritePath(iniPath);
+    const std::string_view name = TrimTrailingBlanks(iniPath);
+    if (!IsBareName(name) || (path && files::Inspect(*path).exists)) return path;
+    if (const auto readOnly = ReadOnlyProfileDirectory()) {
+        const std::string other = MatchLetterCase(*readOnly + kPathSeparator + std::string(name));
+        if (const files::EntryInfo info = files::Inspect(other); info.exists && info.trusted) return other;
+    }
+    return path;
 }
 
 bool ProfileExists(std::string_view iniPath) {

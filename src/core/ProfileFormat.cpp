@@ -3,6 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "PlatformPaths.h"
 #include "Text.h"
 
 namespace jostl {
@@ -68,7 +69,8 @@ void ForEachLine(std::string_view c, Visit visit) {
 // The file's own line end, decided by its first one.
 std::string_view LineEnding(std::string_view c) {
     const std::size_t at = c.find_first_of("\r\n");
-    if (at == std::string_view::npos || c[at] == '\n') return "\n";
+    if (at == std::string_view::npos) return kNewFileLineEnding;
+    if (c[at] == '\n') return "\n";
     return at + 1 < c.size() && c[at + 1] == '\n' ? "\r\n" : "\r";
 }
 

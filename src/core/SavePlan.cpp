@@ -24,7 +24,7 @@ ProfileStep Erase(std::string_view section) { return {ProfileStep::Action::Erase
 std::string SavePrompt(std::string_view iniPath) {
     std::string_view name = iniPath;
     if (CountChars(iniPath) > kWholePathLimit) {
-        const std::size_t sep = iniPath.rfind(kPathSeparator);
+        const std::size_t sep = LastSeparator(iniPath);
         if (sep != std::string_view::npos) name = iniPath.substr(sep + 1);
     }
     return CutChars("Save settings to " + CutChars(name, kTextLimit) + "?", kPromptLimit);

@@ -12,7 +12,7 @@ namespace jostl {
 namespace {
 
 std::string_view FileNamePart(std::string_view path) {
-    const std::size_t sep = path.rfind(kPathSeparator);
+    const std::size_t sep = LastSeparator(path);
     return sep == std::string_view::npos ? path : path.substr(sep + 1);
 }
 
@@ -27,7 +27,7 @@ std::string DefaultTitle(std::string_view exePath) {
 }
 
 std::string ExeDirOf(std::string_view exePath) {
-    const std::size_t sep = exePath.rfind(kPathSeparator);
+    const std::size_t sep = LastSeparator(exePath);
     return sep == std::string_view::npos ? std::string(1, kPathSeparator) : std::string(exePath.substr(0, sep + 1));
 }
 

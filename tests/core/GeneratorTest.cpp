@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformPaths.h"
 #include "TempDir.h"
 
 using namespace jostl;
@@ -17,7 +18,7 @@ TEST_F(GeneratorTest, SampleFileIsTheDocumentedOneByteForByte) {
         "Name3=MS San Serif\nSize3=8\nName4=MS San Serif\nSize4=8\nName5=MS San Serif\nSize5=8\n"
         "Name6=MS San Serif\nSize6=8\nName7=MS San Serif\nSize7=8\n";
     EXPECT_EQ(ReadFile(ProfileDir() + "/JOSTL.ini"),
-              "[Application]\n"
+              NewFileText("[Application]\n"
               "Title=Intelligence Test\n"
               "Line1=Question 1.\n"
               "Line2= \n"
@@ -51,7 +52,7 @@ TEST_F(GeneratorTest, SampleFileIsTheDocumentedOneByteForByte) {
               "Name2=MS San Serif\n"
               "Size2=8\n"
               "Style2=\n" +
-                  font3to7);
+                  font3to7));
     EXPECT_EQ(SampleFileEntries().size(), 37u);
 }
 
@@ -62,7 +63,7 @@ TEST_F(GeneratorTest, InstructionScreenNamesTheExecutable) {
     EXPECT_EQ(s.Title, "Jostlemaker");
     EXPECT_EQ(s.Lines[0], "This program allows you to build your VERY OWN \"Dodgeknob\" joke program.");
     EXPECT_EQ(s.Lines[1], "");
-    EXPECT_EQ(s.Lines[2], "    Easy as:   1) Rename this Executable [Prank]");
+    EXPECT_EQ(s.Lines[2], "    Easy as:   1) Rename this Executable [Prank" + std::string(ExecutableSuffix()) + "]");
     EXPECT_EQ(s.Lines[3], std::string(22, ' ') + "2) Build an INI file (with a name matching that in step 1).");
     EXPECT_EQ(s.Lines[4], std::string(28, ' ') + "[look for a sample file in the WINDOWS directory, called JOSTL.INI]");
     EXPECT_EQ(s.Lines[6], std::string(22, ' ') + "3) Send the EXE and INI files to an unsuspecting friend");
@@ -80,6 +81,9 @@ TEST_F(GeneratorTest, AnExistingSampleIsLeftByteForByte) {
     JokeSettings s;
     GeneratorMode(s, "Prank");
     EXPECT_EQ(ReadFile(ProfileDir() + "/jostl.ini"), mine);
-    EXPECT_FALSE(std::filesystem::exists(ProfileDir() + "/JOSTL.ini"));
+    // No second file beside it (on a file system that tells letter cases apart).
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(ProfileDir())) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"jostl.ini"});
     EXPECT_EQ(s.Title, "Jostlemaker");  // the instructions all the same
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh directory per test, also serving as the profile directory's parent
-// (XDG_CONFIG_HOME), so bare profile names land inside it.
+// (XDG_CONFIG_HOME, or %APPDATA% on Windows), so bare profile names land inside it.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformPaths.h"
+#include "TestPlatform.h"
+
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/jostl-test-XXXXXX";
-        root_ = mkdtemp(tmpl);
-        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+        root_ = jostl::test::MakeTempDir();
+        jostl::test::SetProfileHome(root_);
     }
     void TearDown() override {
         std::error_code ec;
@@ -22,11 +24,20 @@ protected:
         std::filesystem::remove_all(root_, ec);
     }
     std::string Path(const std::string& name) const { return (root_ / name).string(); }
-    std::string ProfileDir() const { return (root_ / "jostl").string(); }
+    std::string ProfileDir() const { return jostl::ProfileDirectory().value_or(""); }
 
     static void WriteFile(const std::string& path, const std::string& bytes) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
+    }
+    // A file's expected text with the platform's line endings for new files.
+    static std::string NewFileText(std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '\n') out += jostl::kNewFileLineEnding;
+            else out += c;
+        }
+        return out;
     }
     static std::string ReadFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""JOSTL.exe: its size, its import table, and the time from process start to
+the frozen screen under Wine (a warm Wine server, the prefix made once).
+
+Cross-builds build/windows/JOSTL.exe, makes a Wine prefix for the run (see
+scripts/with-wine.sh) and, for each screen size, starts the exe repeatedly and
+watches the screen through Xlib until the joke's buttons stand on the picture.
+
+    bash scripts/with-wine.sh python3 bench/windows_startup.py [--runs 7]
+"""
+import argparse
+import ctypes
+import ctypes.util
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from harness import start_xvfb  # noqa: E402
+
+SIZES = [(1920, 1080), (3840, 2160)]
+JOKE = "[Application]\r\nTitle=Intelligence Test\r\nLine1=Question 1.\r\n[Buttons]\r\nExit=NO\r\nFirst=Yes!\r\n"
+
+xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+xlib.XGetImage.restype = ctypes.c_void_p
+xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                           ctypes.c_ulong, ctypes.c_int]
+xlib.XGetPixel.restype = ctypes.c_ulong
+xlib.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+xlib.XDestroyImage.argtypes = [ctypes.c_void_p]
+xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+ZPIXMAP, ALL_PLANES = 2, 0xFFFFFFFF
+
+
+def build():
+    build_dir = os.path.join(ROOT, "build", "windows")
+    subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja",
+                    "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(ROOT, "cmake", "mingw-w64.cmake"),
+                    "-DCMAKE_BUILD_TYPE=Release"], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "JOSTL"], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(build_dir, "JOSTL.exe")
+
+
+def region_pixels(display, root, x, y, w, h):
+    image = xlib.XGetImage(display, root, x, y, w, h, ALL_PLANES, ZPIXMAP)
+    if not image:
+        return []
+    try:
+        return [xlib.XGetPixel(image, i, j) for j in range(h) for i in range(w)]
+    finally:
+        xlib.XDestroyImage(image)
+
+
+def joke_is_up(display, root, left, top):
+    # The Quit button drawn, and beside it the picture of the dialog's empty face.
+    button = region_pixels(display, root, left + 368, top + 148, 75, 25)
+    face = region_pixels(display, root, left + 300, top + 150, 50, 20)
+    return button and face and len(set(button)) > 1 and len(set(face)) == 1
+
+
+def measure(exe, width, height, runs, pause):
+    xvfb, name = start_xvfb(width, height)
+    tmp = tempfile.mkdtemp(prefix="jostl-bench-wine-")
+    env = dict(os.environ, DISPLAY=name, WINEDEBUG="-all")
+    try:
+        subprocess.run(["wineserver", "-k"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-p"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        target = os.path.join(tmp, "JOSTL.exe")
+        shutil.copy(exe, target)
+        with open(os.path.join(tmp, "JOSTL.ini"), "w", newline="") as f:
+            f.write(JOKE)
+        display = xlib.XOpenDisplay(name.encode())
+        root = xlib.XDefaultRootWindow(display)
+        left, top = (width - 453) // 2, (height - 188) // 2
+        times = []
+        for run in range(runs + 1):  # the first run starts Wine's desktop: not counted
+            time.sleep(pause)
+            with open(os.path.join(tmp, "log"), "ab") as log:
+                start = time.monotonic()
+                proc = subprocess.Popen(["wine", target], env=env, cwd=tmp, stdin=subprocess.DEVNULL, stdout=log,
+                                        stderr=subprocess.STDOUT)
+            while not joke_is_up(display, root, left, top):
+                if time.monotonic() - start > 60:
+                    raise RuntimeError("the joke did not come up")
+                time.sleep(0.002)
+            elapsed = (time.monotonic() - start) * 1000
+            if run:
+                times.append(elapsed)
+            proc.kill()
+            proc.wait()
+            while joke_is_up(display, root, left, top):
+                time.sleep(0.01)
+        xlib.XCloseDisplay(display)
+        return times
+    finally:
+        xvfb.kill()
+        xvfb.wait()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--pause", type=float, default=0.5)
+    args = parser.parse_args()
+    if "WINEPREFIX" not in os.environ:
+        os.execvp("bash", ["bash", os.path.join(ROOT, "scripts", "with-wine.sh"), sys.executable, *sys.argv])
+    exe = build()
+    imports = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], capture_output=True, text=True).stdout
+    dlls = sorted({d.lower() for d in re.findall(r"DLL Name: (\S+)", imports)})
+    print("JOSTL.exe: %.0f KiB (target at most 1024), imports %s" % (os.path.getsize(exe) / 1024, " ".join(dlls)))
+    print("start to frozen screen under Wine, warm server, medians of %d:" % args.runs)
+    for width, height in SIZES:
+        times = measure(exe, width, height, args.runs, args.pause)
+        print("  %dx%d  %7.1f ms  (min %.1f, max %.1f)" % (width, height, statistics.median(times), min(times),
+                                                          max(times)))
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()

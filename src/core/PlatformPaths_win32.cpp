@@ -1,0 +1,71 @@
+#include "PlatformPaths.h"
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+#include <shlobj.h>
+
+namespace jostl {
+
+namespace {
+
+std::string Narrow(const wchar_t* wide, std::size_t length) {
+    if (length == 0) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, int(length), nullptr, 0, nullptr, nullptr);
+    std::string out(std::size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, int(length), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+}  // namespace
+
+// %APPDATA%\JOSTL: the Windows directory itself is not writable without
+// elevation, so the sample would fail on every first start.
+std::optional<std::string> ProfileDirectory() {
+    wchar_t set[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"APPDATA", set, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) return Narrow(set, n) + "\\JOSTL";
+    PWSTR folder = nullptr;
+    std::optional<std::string> dir;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder)) && folder && *folder)
+        dir = Narrow(folder, wcslen(folder)) + "\\JOSTL";
+    CoTaskMemFree(folder);
+    return dir;
+}
+
+// Files a person put into the Windows directory, as the sample's note says, are still found.
+std::optional<std::string> ReadOnlyProfileDirectory() {
+    wchar_t dir[MAX_PATH];
+    const UINT n = GetWindowsDirectoryW(dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return std::nullopt;
+    return Narrow(dir, n);
+}
+
+// The module's own path: Windows knows it whatever the command line says.
+std::string ExecutablePath(std::string_view) {
+    std::vector<wchar_t> buffer(MAX_PATH);
+    while (buffer.size() <= 32768) {
+        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
+        if (n == 0) break;
+        if (n < buffer.size()) return Narrow(buffer.data(), n);
+        buffer.resize(buffer.size() * 2);
+    }
+    return "JOSTL.exe";
+}
+
+std::string_view ExecutableSuffix() { return ".exe"; }
+
+const char kPathSeparator = '\\';
+const std::string_view kNewFileLineEnding = "\r\n";
+
+std::size_t LastSeparator(std::string_view path) {
+    const std::size_t sep = path.find_last_of("\\/");
+    if (sep != std::string_view::npos) return sep;
+    // "C:x.ini" names a file in the current directory of drive C.
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return drive ? 1 : std::string_view::npos;
+}
+
+}  // namespace jostl

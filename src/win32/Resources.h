@@ -1,0 +1,43 @@
+#pragma once
+// Ids of the window templates and their controls.
+
+#define IDD_ANNOYBG 100
+#define IDC_LABEL1 101
+#define IDC_LABEL2 102
+#define IDC_LABEL3 103
+#define IDC_LABEL4 104
+#define IDC_LABEL5 105
+#define IDC_LABEL6 106
+#define IDC_LABEL7 107
+#define IDC_EXITBUTTON 110
+#define IDC_BUTTONA 111
+#define IDC_BUTTONB 112
+#define IDC_BUTTONC 113
+
+#define IDD_CONFIG 200
+#define IDC_BSAVE 201
+#define IDC_CONFIG_BUTTONA 202
+#define IDC_CONFIG_BUTTONB 203
+#define IDC_CONFIG_BUTTONC 204
+#define IDC_CONFIG_EXITBUTTON 205
+#define IDC_ECAPTION1 211
+#define IDC_ECAPTION2 212
+#define IDC_ECAPTION3 213
+#define IDC_ECAPTION4 214
+#define IDC_ECAPTION5 215
+#define IDC_ECAPTION6 216
+#define IDC_ECAPTION7 217
+#define IDC_CBFIRST 221
+#define IDC_CBSECOND 222
+#define IDC_CBTHIRD 223
+#define IDC_EFIRST 231
+#define IDC_ESECOND 232
+#define IDC_ETHIRD 233
+#define IDC_EEXIT 234
+#define IDC_BTITLE 240
+
+#define IDD_TITLE 300
+#define IDC_EGETTITLE 301
+#define IDC_BOK 302
+
+#define IDI_JOSTL 1

@@ -1,0 +1,13 @@
+#pragma once
+// Texts are UTF-8 inside the program and UTF-16 at the Windows calls.
+#include <string>
+#include <string_view>
+
+#include <windows.h>
+
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+
+// A window's text, and setting it from UTF-8.
+std::string WindowText(HWND hwnd);
+void SetWindowTextUtf8(HWND hwnd, std::string_view utf8);

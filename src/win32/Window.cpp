@@ -1,0 +1,92 @@
+#include "Window.h"
+
+#include <commctrl.h>
+
+#include "Application.h"
+
+Window::~Window() {
+    if (hwnd_) {
+        SetWindowLongPtrW(hwnd_, isDialog_ ? DWLP_USER : GWLP_USERDATA, 0);
+        DestroyWindow(hwnd_);
+    }
+}
+
+void Window::CreateFromTemplate(int templateId, HWND owner) {
+    isDialog_ = true;
+    CreateDialogParamW(Application::Instance(), MAKEINTRESOURCEW(templateId), owner, DialogProc,
+                       reinterpret_cast<LPARAM>(this));
+}
+
+void Window::CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, int x, int y, int width, int height) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (!GetClassInfoExW(Application::Instance(), className, &wc)) {
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = Application::Instance();
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        wc.lpszClassName = className;
+        RegisterClassExW(&wc);
+    }
+    CreateWindowExW(exStyle, className, L"", style, x, y, width, height, nullptr, nullptr, Application::Instance(), this);
+}
+
+bool Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    bool handled = false;
+    Application::Guarded([&] { handled = OnMessage(message, wParam, lParam, result); });
+    return handled;
+}
+
+INT_PTR CALLBACK Window::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        auto* self = reinterpret_cast<Window*>(lParam);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
+    }
+    auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, DWLP_USER));
+    if (!self) return FALSE;
+    LRESULT result = 0;
+    if (!self->Dispatch(message, wParam, lParam, result)) return FALSE;
+    // Colour messages answer with their brush; the rest through DWLP_MSGRESULT.
+    switch (message) {
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_INITDIALOG:
+            return static_cast<INT_PTR>(result);
+        default:
+            SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
+            return TRUE;
+    }
+}
+
+LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    LRESULT result = 0;
+    if (self && self->Dispatch(message, wParam, lParam, result)) return result;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+namespace {
+
+LRESULT CALLBACK HookProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR owner) {
+    LRESULT result = 0;
+    bool handled = false;
+    Application::Guarded(
+        [&] { handled = reinterpret_cast<ControlHook>(id)(reinterpret_cast<void*>(owner), hwnd, message, wParam, lParam, result); });
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(hwnd, HookProc, id);
+    return handled ? result : DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+void HookControl(HWND control, void* owner, ControlHook hook) {
+    SetWindowSubclass(control, HookProc, reinterpret_cast<UINT_PTR>(hook), reinterpret_cast<DWORD_PTR>(owner));
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The thin base of every window: owns the HWND and hands each message to the
+// window's handler, inside the central error handling.
+#include <windows.h>
+
+class Window {
+public:
+    Window() = default;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    virtual ~Window();
+
+    HWND Handle() const { return hwnd_; }
+    HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
+
+protected:
+    // A window from a dialog template, hidden until shown.
+    void CreateFromTemplate(int templateId, HWND owner);
+    // A plain window of a class registered here.
+    void CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, int x, int y, int width, int height);
+
+    // Returns true when the message was handled; `result` is then the answer.
+    virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
+
+    HWND hwnd_ = nullptr;
+    bool isDialog_ = false;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+};
+
+// Runs a control's messages through `proc` first (comctl32 subclassing).
+using ControlHook = bool (*)(void* owner, HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+void HookControl(HWND control, void* owner, ControlHook hook);

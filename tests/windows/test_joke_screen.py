@@ -1,0 +1,112 @@
+"""The joke screen of JOSTL.exe under Wine: the frozen desktop, the jumping
+buttons, the keys, Quit with its command, and a click outside."""
+import os
+import subprocess
+import time
+import unittest
+
+from wine_harness import DIALOG, Image, WineSession, main, patterned_desktop, windows_path
+
+L, T, W, H = DIALOG
+BUTTON = (75, 25)
+HOME = {"A": (L + 10, T + 148), "B": (L + 115, T + 148), "C": (L + 220, T + 148), "Exit": (L + 368, T + 148)}
+JOKE = (
+    "[Application]\r\nTitle=Brain Test\r\nLine1=Question 1.\r\nLine3=Can you operate a mouse?\r\n"
+    "[Buttons]\r\nExit=NO\r\nFirst=Yes!\r\nSecond=Unsure\r\nThird=Duh!\r\n"
+)
+
+
+def button_region(shot, place):
+    return shot.region(place[0], place[1], *BUTTON)
+
+
+def uniform(region):
+    return region == region[:3] * (len(region) // 3)
+
+
+class JokeScreen(unittest.TestCase):
+    def setUp(self):
+        self.s = WineSession()
+        self.addCleanup(self.s.close)
+
+    def start_joke(self, ini=JOKE, name="Prank"):
+        self.s.exe = os.path.join(self.s.exe_dir, name + ".exe")
+        os.replace(os.path.join(self.s.exe_dir, "JOSTL.exe"), self.s.exe)
+        self.s.write_beside_exe(name + ".ini", ini)
+        self.s.set_root_picture(patterned_desktop())
+        self.before = self.s.screenshot()
+        self.s.start()
+        self.s.wait_window("^Brain Test$")
+        # Up once the buttons stand on the picture of the dialog's empty face.
+        self.frozen = self.s.wait_screen(
+            lambda shot: all(not uniform(button_region(shot, HOME[b])) for b in "ABC")
+            and uniform(shot.region(L + 300, T + 148, 60, 25)),
+            message="the joke screen did not come up")
+        return self.frozen
+
+    def test_outside_the_dialog_the_frozen_screen_is_the_desktop_before_start(self):
+        shot = self.start_joke()
+        for y in range(0, 768):
+            if T <= y < T + H:
+                self.assertEqual(shot.region(0, y, L, 1), self.before.region(0, y, L, 1), "row %d, left" % y)
+                self.assertEqual(shot.region(L + W, y, 1024 - L - W, 1), self.before.region(L + W, y, 1024 - L - W, 1),
+                                 "row %d, right" % y)
+            else:
+                self.assertEqual(shot.region(0, y, 1024, 1), self.before.region(0, y, 1024, 1), "row %d" % y)
+        # The desktop changes underneath; the picture does not.
+        self.s.set_root_picture(Image(1024, 768, bytes(1024 * 768 * 3)))
+        time.sleep(0.5)
+        self.assertEqual(self.s.screenshot().region(0, 0, 1024, 256), self.before.region(0, 0, 1024, 256))
+
+    def test_a_joke_button_jumps_through_its_table(self):
+        self.start_joke()
+        # Entries 1 and 2 dodge beside the dialog, entry 3 is the first drawn place on 1024 x 768.
+        at = HOME["A"]
+        for place in [(L + 10, T + 98), (L + 215, T + 98), (25, 92)]:
+            self.s.move(at[0] + 30, at[1] + 12)
+            self.s.move(at[0] + 31, at[1] + 13)
+            self.s.wait_screen(lambda sh: button_region(sh, place) != button_region(self.frozen, place)
+                               and button_region(sh, at) == button_region(self.frozen, at)
+                               if at != HOME["A"] else button_region(sh, place) != button_region(self.frozen, place),
+                               message="ButtonA did not jump to %s" % (place,))
+            at = place
+        self.assertIsNone(self.s.app.poll())
+
+    def test_a_letter_hides_its_button_and_enter_quits(self):
+        self.start_joke()
+        self.s.key("u")  # Unsure, plain letter
+        self.s.wait_screen(lambda sh: uniform(button_region(sh, HOME["B"])), message="Unsure is still shown")
+        self.s.key("alt+d")  # Duh!, with Alt
+        self.s.wait_screen(lambda sh: uniform(button_region(sh, HOME["C"])), message="Duh! is still shown")
+        self.assertFalse(uniform(button_region(self.s.screenshot(), HOME["A"])))
+        self.s.key("Return")
+        self.assertEqual(self.s.wait_exit(), 0)
+
+    def test_quit_starts_its_command_and_ends(self):
+        marker = os.path.join(self.s.tmp, "marker.txt")
+        self.start_joke(JOKE + "[Exit]\r\nRun=cmd.exe /c echo done> %s\r\n" % windows_path(marker))
+        self.s.click(HOME["Exit"][0] + 37, HOME["Exit"][1] + 12)
+        self.assertEqual(self.s.wait_exit(), 0)
+        self.s.wait_for(lambda: os.path.exists(marker) and open(marker, "rb").read().startswith(b"done"), 20,
+                        "the command did not run")
+
+    def test_a_click_outside_the_dialog_minimises_and_one_inside_does_not(self):
+        self.start_joke()
+        self.s.click(L + 100, T + 10)  # the picture of the caption bar
+        self.s.click(L + 20, T + 35)   # a line
+        time.sleep(0.5)
+        self.assertEqual(self.s.screenshot().region(0, 0, 1024, 768), self.frozen.region(0, 0, 1024, 768))
+        self.s.click(L - 1, T + 50)    # one pixel left of the dialog
+        self.s.wait_screen(lambda sh: sh.region(L, T + 60, W, 1) == self.before.region(L, T + 60, W, 1),
+                           message="the backdrop is still shown")
+        self.assertIsNone(self.s.app.poll())
+        # Restored from the task bar: the same old picture, the buttons where they were.
+        restore = subprocess.run(["wine", os.environ["RESTORE_EXE"], "Brain Test"], env=self.s.env,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.assertEqual(restore.returncode, 0, "no minimised window named Brain Test")
+        self.s.wait_screen(lambda sh: sh.region(0, 0, 1024, 768) == self.frozen.region(0, 0, 1024, 768),
+                           message="the restored screen is not the frozen picture")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,115 @@
+"""Drives JOSTL.exe under Wine in a private X server, as a person would use it.
+
+The Wine prefix comes from scripts/with-wine.sh (one per test run). Each
+WineSession starts its own Xvfb and a fresh Wine server for it, so Wine's
+desktop follows that display; the program runs from a folder of its own
+(seen by Windows under Z:), and %APPDATA%\\JOSTL starts empty.
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from harness import Image, Session, parse_ppm, start_xvfb  # noqa: E402,F401
+
+JOSTL_EXE = os.environ.get("JOSTL_EXE", "")
+DIALOG = (285, 290, 453, 188)  # the dialog's outer rectangle, centred on 1024 x 768
+
+
+def wine_env():
+    env = dict(os.environ)
+    env.setdefault("WINEDEBUG", "-all")
+    env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
+    return env
+
+
+def appdata():
+    """%APPDATA% of the prefix's user, as a Linux path."""
+    prefix = os.environ["WINEPREFIX"]
+    found = [p for p in glob.glob(os.path.join(prefix, "drive_c", "users", "*", "AppData", "Roaming"))
+             if os.sep + "Public" + os.sep not in p]
+    assert found, "no user folder in the Wine prefix"
+    return found[0]
+
+
+def windows_path(path):
+    """A Linux path as Windows sees it through drive Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class WineSession(Session):
+    def __init__(self, width=1024, height=768, exe_name="JOSTL.exe"):
+        if "WINEPREFIX" not in os.environ:
+            raise unittest.SkipTest("run through scripts/with-wine.sh")
+        import tempfile
+        self.tmp = tempfile.mkdtemp(prefix="jostl-wine-e2e-")
+        self.procs = []
+        self.app = None
+        self.exe_dir = os.path.join(self.tmp, "bin")
+        os.makedirs(self.exe_dir)
+        self.exe = os.path.join(self.exe_dir, exe_name)
+        shutil.copy(JOSTL_EXE, self.exe)
+        self.profile_dir = os.path.join(appdata(), "JOSTL")
+        shutil.rmtree(self.profile_dir, ignore_errors=True)
+        self.xvfb, self.display = start_xvfb(width, height)
+        self.env = dict(wine_env(), DISPLAY=self.display)
+        # A fresh server: Wine's desktop takes the display of its first program.
+        self._wineserver("-k")
+        self._wineserver("-p")
+
+    def _wineserver(self, flag):
+        subprocess.run(["wineserver", flag], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def start(self, *args, cwd=None):
+        # Output goes to a file: Wine's helpers keep a pipe open after the program ends.
+        self.log_path = os.path.join(self.tmp, "output.log")
+        with open(self.log_path, "ab") as log:
+            self.app = subprocess.Popen(["wine", self.exe, *args], env=self.env, cwd=cwd or self.tmp,
+                                        stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        return self.app
+
+    def wait_exit(self, timeout=15):
+        return super().wait_exit(timeout)
+
+    def close(self):
+        if self.app and self.app.poll() is None:
+            self.app.kill()
+            self.app.wait()
+        self._wineserver("-k")
+        if self.xvfb.poll() is None:
+            self.xvfb.kill()
+            self.xvfb.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def wait_window(self, name_regex, timeout=30):
+        return self.wait_for(lambda: self.windows(name_regex), timeout, "no visible window named %r" % name_regex)[0]
+
+    def wait_screen(self, predicate, timeout=15, message="the screen did not show what was expected"):
+        return self.wait_for(lambda: (lambda s: s if predicate(s) else None)(self.screenshot()), timeout, message)
+
+    def write_beside_exe(self, name, text):
+        path = os.path.join(self.exe_dir, name)
+        with open(path, "wb") as f:
+            f.write(text.encode() if isinstance(text, str) else text)
+        return path
+
+
+def patterned_desktop(width=1024, height=768):
+    """A picture with detail everywhere, so a shifted or stale pixel shows."""
+    data = bytearray(width * height * 3)
+    for y in range(height):
+        for x in range(width):
+            i = (y * width + x) * 3
+            data[i] = (x * 7 + y) & 0xFF
+            data[i + 1] = (y * 5) & 0xFF
+            data[i + 2] = ((x ^ y) * 3) & 0xFF
+    return Image(width, height, bytes(data))
+
+
+def main():
+    unittest.main(verbosity=2)
