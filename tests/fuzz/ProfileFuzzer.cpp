@@ -23,7 +23,7 @@ void Check(bool ok, const char* what) {
 
 std::string Name(FuzzedDataProvider& in) {
     static const char* const known[] = {"Application", "Buttons", "Exit", "Font", "Notes", "Title", "Line1", "a",
-                                        "Gr\xC3\xB6\xC3\x9F" "e", "MA\xC3\x9F"};
+                                        "Gr\xC3\xB6\xC3\x9F\x65", "MA\xC3\x9F"};
     if (in.ConsumeBool()) return known[in.ConsumeIntegralInRange<int>(0, 9)];
     std::string name = in.ConsumeRandomLengthString(12);
     std::string clean;
