@@ -46,6 +46,19 @@ std::wstring ParentOf(const std::wstring& path) {
     return sep == std::wstring::npos ? std::wstring(L".") : path.substr(0, sep);
 }
 
+// The name as its folder spells it. Names match in any letter case (and by
+// their short form), but a replace gives the file the name it was asked for:
+// saving to "Jostl.ini" would rename the person's "JOSTL.ini".
+std::wstring AsSpelledOnDisk(const std::wstring& path) {
+    const std::size_t sep = path.find_last_of(L"\\/");
+    if (sep == std::wstring::npos || path.find_first_of(L"*?", sep) != std::wstring::npos) return path;
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return path;
+    FindClose(find);
+    return path.substr(0, sep + 1) + found.cFileName;
+}
+
 // One step of a write: the seam may fail it in place of the system.
 bool StepFails() {
     if (!faults::StepFails()) return false;
@@ -208,6 +221,8 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
             if (n == 0 || n >= real.size()) return false;
             real.resize(n);
             target = real;
+        } else {
+            target = AsSpelledOnDisk(target);
         }
         auto bytes = ReadAll(current.get(), true);
         if (!bytes) return false;

@@ -110,3 +110,13 @@ TEST_F(WindowsProfile, FullPathsWithForwardSlashesAndLongNames) {
     EXPECT_EQ(ReadText(path, "Buttons", "First", ""), "Yes!");
     EXPECT_TRUE(ProfileExists(path));
 }
+
+TEST_F(WindowsProfile, AWriteKeepsTheNameAsTheFolderSpellsIt) {
+    // The exe JOSTL.exe names its joke "Jostl.ini"; the person's file is JOSTL.ini.
+    WriteFile(Path("JOSTL.ini"), "[Application]\r\nTitle=Old\r\n");
+    WriteText(Path("Jostl.ini"), "Application", "Title", "New");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(root_)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"JOSTL.ini"});
+    EXPECT_EQ(ReadFile(Path("JOSTL.ini")), "[Application]\r\nTitle=New\r\n");
+}
