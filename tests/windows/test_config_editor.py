@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from wine_harness import DIALOG, WineSession, main
+from wine_harness import DIALOG, WineSession, main, windows_path
 
 L, T, W, H = DIALOG
 # Wine's own frame without a window manager: 4-pixel border, 19-pixel caption.
@@ -89,7 +89,7 @@ class ConfigEditor(unittest.TestCase):
         self.s.key("Return")
         # The error box, captioned with the application title.
         self.s.wait_for(lambda: [w for w in self.s.windows("^Brain Test$") if w != self.editor], 15, "no error box")
-        time.sleep(0.5)
+        self.assertEqual(self.s.message_text("Brain Test"), "Unable to write to %s." % windows_path(self.ini))
         self.s.key("Return")
         time.sleep(0.5)
         self.assertIsNone(self.s.app.poll())

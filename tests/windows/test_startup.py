@@ -1,6 +1,8 @@
 """Start-up of JOSTL.exe under Wine: the sample in %APPDATA%\\JOSTL with the
 instruction screen, the joke found beside the exe or in the Windows directory."""
 import os
+import random
+import shutil
 import time
 import unittest
 
@@ -50,8 +52,8 @@ class Startup(unittest.TestCase):
         self.addCleanup(os.remove, self.s.profile_dir)
         self.s.start()
         self.s.wait_window("^Jostl$")  # the error box, captioned with the default title
+        self.assertEqual(self.s.message_text("Jostl"), "Unable to write to JOSTL.ini.")
         self.assertFalse(self.s.windows("^Jostlemaker$"))
-        time.sleep(0.5)
         self.s.key("Return")
         self.assertEqual(self.s.wait_exit(), 1)
 
@@ -81,6 +83,81 @@ class Startup(unittest.TestCase):
         self.addCleanup(os.remove, path)
         self.run_until_shown("From Windows")
         self.assertFalse(os.path.exists(os.path.join(self.s.profile_dir, "JOSTL.ini")))
+
+
+def huge_file():
+    """About 60 MB: a 1 MB line first, the title at the very end."""
+    filler = b"".join(b"Key%d=%s\r\n" % (i, b"x" * 80) for i in range(10000))
+    return b"[Application]\r\nLine1=" + b"A" * (1 << 20) + b"\r\n" + filler * 65 + b"Title=Huge\r\n"
+
+
+def garbage():
+    random.seed(8)
+    return bytes(random.randrange(256) for _ in range(65536))
+
+
+ODD_ARGUMENTS = ['"quoted"', "a\"b", "\\\"", "", " ", "\u00fc" * 300, "\U0001F600", "z" * 20000] + \
+                ["a%d" % i for i in range(1000)]
+ODD_LOOKS = ("[Application]\r\nTitle=&&&\r\nLine1=&&&&\r\n[Buttons]\r\nExit=" + "&" * 300 +
+             "\r\nFirst=&\r\nSecond=&&\r\nThird=a&\r\n[Font]\r\nSize1=100000\r\nSize2=-50\r\nSize3=0\r\n"
+             "Size4=-2147483648\r\nName5=" + "Q" * 2000 + "\r\nName6=@Tahoma\r\nStyle7=bold italic under strike\r\n")
+# Save in the editor, then OK in the confirmation.
+CX, CY = L + 4, T + 4 + 19
+
+
+def save(s):
+    s.click(CX + 402 + 20, CY + 24 + 40)
+    s.wait_window("^Exit and Save$")
+    s.key("Return")
+
+
+class BadInput(unittest.TestCase):
+    """What a careless joke-maker gives the program: each case ends with the
+    program's own answer (the joke, the editor, the instructions) and its exit
+    code, never a crash or a hang, and the files are as they should be."""
+    CASES = [
+        # name, files beside the exe, arguments, window shown, how to end, check afterwards
+        ("a 60 MB file with a 1 MB line", {"JOSTL.ini": huge_file}, [], "Huge", "Return", None),
+        ("binary garbage: the defaults", {"JOSTL.ini": garbage}, [], "JOSTL", "Return", None),
+        ("a folder named like the file: the instructions", {"JOSTL.ini": None}, [], "Jostlemaker", "Return",
+         lambda t, s: t.assertTrue(os.path.isfile(os.path.join(s.profile_dir, "JOSTL.ini")))),
+        ("1000 odd arguments: no such file", {}, ODD_ARGUMENTS, "Jostlemaker", "Return", None),
+        ("1000 odd arguments after /Config", {}, ["/Config"] + ODD_ARGUMENTS, "JOSTL", "alt+F4",
+         lambda t, s: t.assertFalse(os.path.exists(s.profile_dir))),
+        ("odd sizes, faces and ampersands", {"JOSTL.ini": ODD_LOOKS}, [], "&&&", "Return", None),
+        ("a command that cannot start", {"JOSTL.ini": "[Application]\r\nTitle=Run\r\n[Exit]\r\nRun=Z:\\no\\such.exe"},
+         [], "Run", "Return", None),
+        ("saving keeps the file's own letter case", {"JOSTL.ini": "[Application]\r\nTitle=Brain Test\r\n"},
+         ["/Config"], "Brain Test", save,
+         lambda t, s: t.assertEqual(sorted(os.listdir(s.exe_dir)), ["JOSTL.exe", "JOSTL.ini"])),
+    ]
+
+    def test_each_case_ends_with_the_programs_own_answer(self):
+        s = WineSession()
+        self.addCleanup(s.close)
+        for name, files, args, title, end, check in self.CASES:
+            with self.subTest(name):
+                shutil.rmtree(s.profile_dir, ignore_errors=True)
+                for entry in os.listdir(s.exe_dir):
+                    path = os.path.join(s.exe_dir, entry)
+                    if entry != "JOSTL.exe":
+                        shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
+                for file, content in files.items():
+                    if content is None:
+                        os.makedirs(os.path.join(s.exe_dir, file))
+                    else:
+                        s.write_beside_exe(file, content() if callable(content) else content)
+                s.start(*args)
+                s.wait_window("^%s$" % title)
+                if end == "Return":  # once the Quit button stands on the picture
+                    s.wait_screen(lambda sh: not uniform(sh.region(L + 368, T + 148, 75, 25)), message="no Quit button")
+                else:
+                    time.sleep(0.5)
+                end(s) if callable(end) else s.key(end)
+                self.assertEqual(s.wait_exit(), 0)
+                self.assertNotIn("Unhandled", s.output())  # what Wine says of a crash
+                if check:
+                    check(self, s)
 
 
 if __name__ == "__main__":

@@ -92,6 +92,19 @@ class WineSession(Session):
     def wait_screen(self, predicate, timeout=15, message="the screen did not show what was expected"):
         return self.wait_for(lambda: (lambda s: s if predicate(s) else None)(self.screenshot()), timeout, message)
 
+    def message_text(self, caption, timeout=15):
+        """The text of the shown message box with that caption."""
+        out_path = os.path.join(self.tmp, "message.txt")
+
+        def read():
+            # A file, not a pipe: Wine's helpers may hold a pipe open.
+            with open(out_path, "wb") as out:
+                done = subprocess.run(["wine", os.environ["MESSAGE_TEXT_EXE"], caption], env=self.env,
+                                      stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.DEVNULL)
+            with open(out_path, "rb") as f:
+                return f.read().decode() if done.returncode == 0 else None
+        return self.wait_for(read, timeout, "no message box captioned %r" % caption)
+
     def write_beside_exe(self, name, text):
         path = os.path.join(self.exe_dir, name)
         with open(path, "wb") as f:
