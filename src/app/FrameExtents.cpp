@@ -5,9 +5,10 @@
 
 #include <xcb/xcb.h>
 
+#include "XcbAtom.h"
+
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 namespace {
@@ -15,14 +16,6 @@ namespace {
 // How long a window manager may take to answer; it answers in about a
 // millisecond when it supports the request at all.
 constexpr auto kPatience = std::chrono::milliseconds(250);
-
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : XCB_ATOM_NONE;
-    std::free(r);
-    return atom;
-}
 
 // The root window's list property `list` holds `atom`.
 bool Supports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t list, xcb_atom_t atom) {
@@ -61,9 +54,9 @@ std::optional<QMargins> RequestFrameExtents(QWidget& window) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     if (!screen) return std::nullopt;
     const xcb_window_t root = screen->root;
-    const xcb_atom_t supported = Atom(c, "_NET_SUPPORTED");
-    const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t supported = XcbAtom(c, "_NET_SUPPORTED");
+    const xcb_atom_t request = XcbAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = XcbAtom(c, "_NET_FRAME_EXTENTS");
     if (!Supports(c, root, supported, request)) return std::nullopt;
 
     xcb_client_message_event_t message{};

@@ -5,6 +5,8 @@
 
 #include <xcb/xcb.h>
 
+#include "XcbAtom.h"
+
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -17,14 +19,6 @@ constexpr std::uint32_t kDecorBorder = 2;
 constexpr std::uint32_t kDecorResizeHandle = 4;
 constexpr std::uint32_t kDecorTitle = 8;
 
-xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : XCB_ATOM_NONE;
-    std::free(r);
-    return atom;
-}
-
 }  // namespace
 
 void ShowCaptionOnly(QWidget& window, bool sizeable) {
@@ -32,7 +26,7 @@ void ShowCaptionOnly(QWidget& window, bool sizeable) {
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
     if (!c) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t property = Atom(c, "_MOTIF_WM_HINTS");
+    const xcb_atom_t property = XcbAtom(c, "_MOTIF_WM_HINTS");
     if (property == XCB_ATOM_NONE) return;
     // Qt's list of allowed functions is kept.
     std::array<std::uint32_t, 5> hints{};
