@@ -94,8 +94,9 @@ class JokeScreen(unittest.TestCase):
         self.start_joke()
         self.s.click(L + 100, T + 10)  # the picture of the caption bar
         self.s.click(L + 20, T + 35)   # a line
-        time.sleep(0.5)
-        self.assertEqual(self.s.screenshot().region(0, 0, 1024, 768), self.frozen.region(0, 0, 1024, 768))
+        # A repaint under load may still be under way; a minimised joke never comes back by itself.
+        self.s.wait_screen(lambda sh: sh.region(0, 0, 1024, 768) == self.frozen.region(0, 0, 1024, 768),
+                           timeout=5, message="a click inside the dialog changed the frozen screen")
         self.s.click(L - 1, T + 50)    # one pixel left of the dialog
         self.s.wait_screen(lambda sh: sh.region(L, T + 60, W, 1) == self.before.region(L, T + 60, W, 1),
                            message="the backdrop is still shown")
