@@ -52,13 +52,25 @@ std::optional<std::string> WritePath(std::string_view iniPath) {
     return MatchLetterCase(*dir + kPathSeparator + std::string(name));
 }
 
+// Where a name is read from, given where it is written: a bare name missing
+// from the per-user directory may lie in the read-only one.
+std::optional<std::string> ReadPath(std::string_view iniPath, const std::optional<std::string>& writePath) {
+    const std::string_view name = TrimTrailingBlanks(iniPath);
+    if (!IsBareName(name) || (writePath && files::Inspect(*writePath).exists)) return writePath;
+    if (const auto readOnly = ReadOnlyProfileDirectory()) {
+        const std::string other = MatchLetterCase(*readOnly + kPathSeparator + std::string(name));
+        if (const files::EntryInfo info = files::Inspect(other); info.exists && info.trusted) return other;
+    }
+    return writePath;
+}
+
 void Update(std::string_view iniPath, const files::ContentChange& change) {
     const auto path = WritePath(iniPath);
     if (!path) throw ProfileWriteError(std::string(iniPath));
     // A bare name read from the read-only place: the first write starts from
     // that file, so the keys it does not touch carry over.
     std::optional<std::string> seed;
-    if (const auto read = ResolveProfilePath(iniPath); read && *read != *path) seed = files::ReadWholeFile(*read);
+    if (const auto read = ReadPath(iniPath, path); read && *read != *path) seed = files::ReadWholeFile(*read);
     const files::ContentChange seeded = [&](const std::string& current) {
         return change(seed && current.empty() ? *seed : current);
     };
@@ -69,14 +81,7 @@ void Update(std::string_view iniPath, const files::ContentChange& change) {
 }  // namespace
 
 std::optional<std::string> ResolveProfilePath(std::string_view iniPath) {
-    const auto path = WritePath(iniPath);
-    const std::string_view name = TrimTrailingBlanks(iniPath);
-    if (!IsBareName(name) || (path && files::Inspect(*path).exists)) return path;
-    if (const auto readOnly = ReadOnlyProfileDirectory()) {
-        const std::string other = MatchLetterCase(*readOnly + kPathSeparator + std::string(name));
-        if (const files::EntryInfo info = files::Inspect(other); info.exists && info.trusted) return other;
-    }
-    return path;
+    return ReadPath(iniPath, WritePath(iniPath));
 }
 
 bool ProfileExists(std::string_view iniPath) {

@@ -227,7 +227,9 @@ std::string ApplyWrite(std::string_view c, std::string_view section, std::string
     if (encodedValue.find_first_of("\r\n") != std::string_view::npos)
         throw std::logic_error("profile value with a line break");
     const std::string_view eol = LineEnding(c);
-    const bool windows1252File = !IsValidUtf8(c);
+    // Only non-ASCII text depends on the file's encoding; ASCII spares a scan of the whole file.
+    const bool windows1252File =
+        !(IsAscii(encodedValue) && IsAscii(key) && IsAscii(section)) && !IsValidUtf8(c);
     const std::string value = InFileEncoding(encodedValue, windows1252File);
     const std::string entry = InFileEncoding(key, windows1252File) + "=" + value;
     const std::string wantedSection = LowerCase(section);
