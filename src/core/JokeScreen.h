@@ -1,7 +1,8 @@
 #pragma once
-// What the joke screen decides alike on every platform: the buttons' captions
-// with their accelerator marks, which key clicks which button, and which
-// clicks on the backdrop minimise the program. The windows only carry it out.
+// The joke screen: what it decides alike on every platform (the sequence from
+// the dialog's paint to the live buttons, the jumps, which key clicks which
+// button, which clicks minimise, Quit) in JokeScreen, which drives the windows
+// through their views. The windows only carry it out.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,12 +11,9 @@
 
 #include "JokeSettings.h"
 #include "JumpTables.h"
+#include "Views.h"
 
 namespace jostl {
-
-// The backdrop's buttons, in the order a key looks for the button it clicks.
-enum class ScreenButton { Exit, A, B, C };
-constexpr int kScreenButtons = 4;
 
 struct JokeCaptions {
     std::string Exit;                           // "&" + ExitCaption, cut to 255 characters
@@ -53,5 +51,53 @@ std::optional<ScreenButton> ButtonForKey(const KeyPress& key, const std::array<B
 // A click on the backdrop minimises the program unless it lies strictly inside
 // the dialog's outer rectangle (its caption bar included, its edges not).
 bool ClickMinimises(const Rect& dialog, std::int32_t x, std::int32_t y);
+
+// The joke's behaviour; each window handler forwards here in one line.
+class JokeScreen {
+public:
+    JokeScreen(const JokeSettings& settings, ProgramView& program, DialogView& dialog, BackdropView& backdrop);
+
+    // TAnnoyForm's creation handler.
+    void DialogCreate();
+    // TBackgroundForm's creation handler.
+    void BackdropCreate();
+    // Every paint of the dialog window, once that paint has reached the
+    // screen. The first one photographs it: only then is its place final.
+    void DialogPainted();
+    // Every paint of the backdrop.
+    void BackdropPainted();
+    // A mouse move over a joke button.
+    void ButtonMouseMove(JokeButton button);
+    void ButtonClick(ScreenButton button);
+    // Enter or an accelerator key: true when it clicked a button.
+    bool KeyPressed(const KeyPress& key);
+    // A press of any mouse button on the backdrop itself, in its coordinates.
+    void MouseDown(std::int32_t x, std::int32_t y);
+
+    const Rect& Dialog() const { return dialog_; }
+    const HomePlaces& HomePos() const { return home_; }
+    const JumpTables& Tables() const { return jumpTables_; }
+
+private:
+    void TakeDesktop();
+    void SetUpLines();
+    void FirstPaintSetup();
+    void SetCaption(ScreenButton button, const std::string& caption);
+    void Show(ScreenButton button, bool shown);
+
+    const JokeSettings& settings_;
+    ProgramView& program_;
+    DialogView& dialogView_;
+    BackdropView& backdrop_;
+    bool desktopTaken_ = false;
+    bool firstPaintPending_ = false;
+    Rect dialog_;
+    HomePlaces home_;
+    JumpTables jumpTables_{};
+    std::array<JumpCursor, kJokeButtons> jumpIndex_;
+    // What keys are matched against: the captions given and what is shown.
+    std::array<std::string, kScreenButtons> captions_{"&Quit", "", "", ""};
+    std::array<bool, kScreenButtons> shown_{true, false, true, true};  // as designed
+};
 
 }  // namespace jostl

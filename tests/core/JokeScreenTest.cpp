@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeViews.h"
+
 using namespace jostl;
 
 TEST(CaptionsFor, MarkTheFirstCharacterAndHideUncaptionedButtons) {
@@ -59,4 +61,183 @@ TEST(ClickMinimises, OnlyClicksStrictlyInsideTheDialogAreKept) {
     EXPECT_FALSE(ClickMinimises(dialog, 300, 295));  // the image of the caption bar
     EXPECT_TRUE(ClickMinimises(dialog, 285, 300));   // on the left edge
     EXPECT_TRUE(ClickMinimises(dialog, 739, 300));   // one pixel outside
+}
+
+// The joke driven as the windows drive it, through recording views.
+namespace {
+
+using jostl::test::FakeBackdrop;
+using jostl::test::FakeDialog;
+using jostl::test::FakeProgram;
+
+JokeSettings Sample() {
+    JokeSettings s;
+    s.Title = "Intelligence Test";
+    s.ExitCaption = "NO";
+    s.FirstCaption = "Yes!";
+    s.SecondCaption = "Unsure";
+    s.ThirdCaption = "Duh!";
+    s.RunCommand = "notepad readme.txt";
+    for (auto& f : s.Fonts) f.Size = 8;
+    return s;
+}
+
+struct Joke {
+    explicit Joke(JokeSettings s = Sample()) : settings(std::move(s)), screen(settings, program, dialog, backdrop) {
+        screen.DialogCreate();
+        screen.BackdropCreate();
+        screen.DialogPainted();
+        screen.BackdropPainted();
+    }
+    Point At(ScreenButton b) { return backdrop.buttons[b].place; }
+    JokeSettings settings;
+    FakeProgram program;
+    FakeDialog dialog;
+    FakeBackdrop backdrop;
+    JokeScreen screen;
+};
+
+KeyPress Char(char32_t c, bool alt = false, bool ctrl = false) {
+    KeyPress k;
+    k.kind = KeyPress::Kind::Character;
+    k.character = c;
+    k.alt = alt;
+    k.ctrl = ctrl;
+    return k;
+}
+
+}  // namespace
+
+TEST(JokeFlow, TheFirstPaintsPhotographPlaceAndCaptionEverything) {
+    Joke j;
+    EXPECT_EQ(j.dialog.caption, "Intelligence Test");
+    EXPECT_EQ(j.program.title, "Intelligence Test");
+    EXPECT_EQ(j.backdrop.photographs, std::vector<bool>{true});  // with the other monitors
+    EXPECT_TRUE(j.backdrop.shown);
+    EXPECT_TRUE(j.dialog.hidden);
+    EXPECT_TRUE(j.backdrop.exitDefault);
+    // Relative to the dialog at (285, 290): 10, 115, 220 and 368 across, 148 down.
+    EXPECT_EQ(j.At(ScreenButton::A), (Point{295, 438}));
+    EXPECT_EQ(j.At(ScreenButton::B), (Point{400, 438}));
+    EXPECT_EQ(j.At(ScreenButton::C), (Point{505, 438}));
+    EXPECT_EQ(j.At(ScreenButton::Exit), (Point{653, 438}));
+    EXPECT_EQ(j.backdrop.buttons[ScreenButton::Exit].caption, "&NO");
+    EXPECT_EQ(j.backdrop.buttons[ScreenButton::B].caption, "&Unsure");
+    EXPECT_EQ(j.backdrop.lines[0], (Rect{293, 320, 437, 16}));
+    EXPECT_EQ(j.backdrop.lines[6], (Rect{293, 416, 437, 16}));
+
+    // Later paints and a restored dialog repaint; nothing is taken or set up again.
+    j.backdrop.buttons[ScreenButton::A].place = {1, 1};
+    j.screen.DialogPainted();
+    j.screen.BackdropPainted();
+    EXPECT_EQ(j.backdrop.photographs.size(), 1u);
+    EXPECT_EQ(j.At(ScreenButton::A), (Point{1, 1}));
+    EXPECT_EQ(j.backdrop.paints, 2);
+}
+
+TEST(JokeFlow, ThePointerOverAButtonVisitsItsTableInOrderAndWrapsAfter32) {
+    Joke j;
+    const JumpTable& a = j.screen.Tables()[ButtonA];
+    EXPECT_EQ(a[0], (Point{295, 388}));  // A[1]: 2 button heights above home
+    EXPECT_EQ(a[2], (Point{25, 92}));    // A[3] on a 1024 x 768 screen
+    for (int k = 0; k < kJumpPlaces; ++k) {
+        j.screen.ButtonMouseMove(ButtonA);
+        ASSERT_EQ(j.At(ScreenButton::A), a[k]) << k;
+    }
+    j.screen.ButtonMouseMove(ButtonA);
+    EXPECT_EQ(j.At(ScreenButton::A), a[0]);
+    // Each button keeps its own cursor.
+    j.screen.ButtonMouseMove(ButtonB);
+    EXPECT_EQ(j.At(ScreenButton::B), j.screen.Tables()[ButtonB][0]);
+}
+
+TEST(JokeFlow, KeysClickTheirButtons) {
+    struct Row {
+        const char* what;
+        KeyPress key;
+        std::optional<ScreenButton> hidden;  // the joke button the key hides
+        int terminated;
+    };
+    KeyPress enter;
+    enter.kind = KeyPress::Kind::Enter;
+    KeyPress shiftEnter = enter;
+    shiftEnter.shift = true;
+    const Row rows[] = {
+        {"u", Char(U'u'), ScreenButton::B, 0},
+        {"Alt+U", Char(U'U', true), ScreenButton::B, 0},
+        {"Ctrl+U", Char(U'u', false, true), std::nullopt, 0},
+        {"y", Char(U'y'), ScreenButton::A, 0},
+        {"x", Char(U'x'), std::nullopt, 0},
+        {"Enter", enter, std::nullopt, 1},
+        {"Shift+Enter", shiftEnter, std::nullopt, 0},
+        {"n", Char(U'n'), std::nullopt, 1},  // Quit's own accelerator
+    };
+    for (const Row& row : rows) {
+        Joke j;
+        j.screen.KeyPressed(row.key);
+        for (ScreenButton b : {ScreenButton::A, ScreenButton::B, ScreenButton::C})
+            EXPECT_EQ(j.backdrop.buttons[b].shown, row.hidden != b) << row.what;
+        EXPECT_EQ(j.program.terminated, row.terminated) << row.what;
+        EXPECT_EQ(j.program.started.size(), std::size_t(row.terminated)) << row.what;
+    }
+}
+
+TEST(JokeFlow, QuitStartsTheCommandOnceAndAHiddenButtonTakesNoKey) {
+    Joke j;
+    j.screen.ButtonClick(ScreenButton::Exit);
+    EXPECT_EQ(j.program.started, std::vector<std::string>{"notepad readme.txt"});
+    EXPECT_EQ(j.program.terminated, 1);
+
+    JokeSettings none = Sample();
+    none.RunCommand.clear();
+    Joke k(none);
+    EXPECT_TRUE(k.screen.KeyPressed(Char(U'u')));
+    EXPECT_FALSE(k.screen.KeyPressed(Char(U'u')));  // Unsure is hidden now
+    k.screen.ButtonClick(ScreenButton::Exit);
+    EXPECT_TRUE(k.program.started.empty());
+    EXPECT_EQ(k.program.terminated, 1);
+}
+
+TEST(JokeFlow, OnlyClicksOutsideTheDialogMinimise) {
+    Joke j;
+    const struct {
+        std::int32_t x, y;
+        int minimised;
+    } rows[] = {{286, 291, 0}, {300, 300, 0}, {737, 477, 0}, {285, 300, 1}, {300, 290, 1}, {738, 300, 1}, {10, 10, 1}};
+    int expected = 0;
+    for (const auto& r : rows) {
+        j.screen.MouseDown(r.x, r.y);
+        expected += r.minimised;
+        EXPECT_EQ(j.program.minimised, expected) << r.x << "," << r.y;
+    }
+}
+
+TEST(JokeFlow, UncaptionedButtonsStayHidden) {
+    JokeSettings s = Sample();
+    s.SecondCaption.clear();
+    s.ThirdCaption = "Maybe";
+    Joke j(s);
+    EXPECT_TRUE(j.backdrop.buttons[ScreenButton::A].shown);
+    EXPECT_FALSE(j.backdrop.buttons[ScreenButton::B].shown);
+    EXPECT_TRUE(j.backdrop.buttons[ScreenButton::C].shown);
+    EXPECT_EQ(j.At(ScreenButton::C), (Point{505, 438}));  // its home place all the same
+}
+
+TEST(JokeFlow, LargeFontsPushLaterLinesDown) {
+    JokeSettings s = Sample();
+    s.Fonts[0].Size = 24;
+    Joke j(s);
+    EXPECT_EQ(j.backdrop.points[0], 24);
+    EXPECT_EQ(j.backdrop.lines[1].top, 320 + 48);  // 24 points drawn 48 high here
+}
+
+TEST(JokeFlow, TheConfigurationWayHandsOverToTheEditor) {
+    JokeSettings s = Sample();
+    s.ConfigMode = true;
+    Joke j(s);
+    EXPECT_EQ(j.backdrop.photographs, std::vector<bool>{false});  // no other monitor frozen
+    EXPECT_TRUE(j.dialog.hidden);
+    EXPECT_FALSE(j.backdrop.shown);
+    EXPECT_EQ(j.program.editorShown, 1);
+    EXPECT_EQ(j.backdrop.paints, 0);
 }

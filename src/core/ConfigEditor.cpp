@@ -1,0 +1,170 @@
+#include "ConfigEditor.h"
+
+#include "ConfigLayout.h"
+#include "EditorRules.h"
+
+namespace jostl {
+
+namespace {
+
+using C = ConfigControl;
+
+struct Triple {
+    C button, check, edit;
+};
+constexpr Triple kTriples[3] = {{C::ButtonA, C::cbFirst, C::eFirst},
+                                {C::ButtonB, C::cbSecond, C::eSecond},
+                                {C::ButtonC, C::cbThird, C::eThird}};
+constexpr C kCaptionEdits[4] = {C::eFirst, C::eSecond, C::eThird, C::eExit};
+
+C LineEdit(int n) { return C(int(C::eCaption1) + n); }
+
+// The line (1 .. 7) of a line edit, 0 for any other control.
+int LineOf(C control) {
+    const int n = int(control) - int(C::eCaption1) + 1;
+    return n >= 1 && n <= kLineCount ? n : 0;
+}
+
+// Restores the cursor however the step ends.
+class BusyWhile {
+public:
+    explicit BusyWhile(ConfigView& view) : view_(view) { view_.ShowBusy(true); }
+    ~BusyWhile() { view_.ShowBusy(false); }
+    BusyWhile(const BusyWhile&) = delete;
+    BusyWhile& operator=(const BusyWhile&) = delete;
+
+private:
+    ConfigView& view_;
+};
+
+}  // namespace
+
+ConfigEditor::ConfigEditor(JokeSettings& settings, ProgramView& program, DialogView& dialog, ConfigView& view,
+                           TitleView& title)
+    : settings_(settings), program_(program), dialog_(dialog), view_(view), title_(title) {}
+
+void ConfigEditor::FormCreate() {
+    view_.SetCaption(settings_.Title);
+
+    ConfigDesign d;
+    d.WindowWidth = view_.WindowWidth();
+    d.TitleButton = view_.Bounds(C::bTitle);
+    d.SaveButton = view_.Bounds(C::bSave);
+    d.LineHeight = view_.Bounds(C::eCaption1).height;
+    for (int b = 0; b < 3; ++b) {
+        d.JokeButtons[b] = view_.Bounds(kTriples[b].button);
+        d.CheckBoxes[b] = view_.Bounds(kTriples[b].check);
+        d.CaptionEdits[b] = view_.Bounds(kTriples[b].edit);
+    }
+    d.ExitButton = view_.Bounds(C::ExitButton);
+    d.CaptionEdits[3] = view_.Bounds(C::eExit);
+    const ConfigLayout layout = LayOutConfigWindow(d);
+
+    view_.Place(C::bTitle, layout.TitleButton);
+    view_.SetText(C::bTitle, "&Title");
+    for (int n = 0; n < kLineCount; ++n) view_.Place(LineEdit(n), layout.Lines[n]);
+    for (int b = 0; b < 3; ++b) {
+        view_.Place(kTriples[b].check, layout.CheckBoxes[b]);
+        view_.Place(kTriples[b].edit, layout.CaptionEdits[b]);
+    }
+    view_.Place(C::eExit, layout.CaptionEdits[3]);
+    // The focus order is the designed one (the window's tab stops).
+
+    for (int n = 0; n < kLineCount; ++n) view_.SetText(LineEdit(n), settings_.Lines[n]);
+    view_.SetText(C::eExit, settings_.ExitCaption);
+    view_.SetText(C::eFirst, settings_.FirstCaption);
+    view_.SetText(C::eSecond, settings_.SecondCaption);
+    view_.SetText(C::eThird, settings_.ThirdCaption);
+
+    for (int b = 0; b < 3; ++b) {
+        const Triple& t = kTriples[b];
+        if (!view_.Text(t.edit).empty()) continue;
+        view_.SetChecked(t.check, false);
+        Switch(b);  // as the check box's click would
+        view_.Show(t.edit, false);
+        view_.SetText(t.button, "invisible");
+        view_.Enable(t.button, false);
+    }
+}
+
+void ConfigEditor::FormShow() {
+    // Exactly the dialog's place and size, so the editor covers it.
+    view_.PlaceWindow(dialog_.Placement());
+    Rect save = view_.Bounds(C::bSave);
+    save.left = SaveButtonLeft(view_.WindowWidth(), save.width);
+    view_.Place(C::bSave, save);
+}
+
+void ConfigEditor::FormClose() { program_.Terminate(); }
+
+void ConfigEditor::eButtonClick(C edit) {
+    view_.SetColour(edit, SystemColour::InfoBk);
+    view_.SelectAll(edit);
+}
+
+void ConfigEditor::eButtonExit(C edit) {
+    view_.SetColour(edit, SystemColour::BtnFace);
+    view_.SetCtl3D(edit, false);
+}
+
+void ConfigEditor::eMouseMove(C edit) {
+    for (C other : kCaptionEdits) {
+        if (other != edit) view_.SetCtl3D(other, false);
+    }
+    view_.SetCtl3D(edit, true);
+}
+
+void ConfigEditor::Switch(int triple) {
+    const Triple& t = kTriples[triple];
+    if (view_.Checked(t.check)) {
+        view_.Show(t.edit, true);
+        view_.SetColour(t.edit, SystemColour::BtnFace);
+        view_.Show(t.button, true);
+        view_.Enable(t.button, true);
+    } else {
+        view_.Show(t.edit, false);
+        view_.SetText(t.button, SwitchedOffCaption(view_.Text(t.edit)));
+        view_.Enable(t.button, false);
+    }
+}
+
+void ConfigEditor::eCaptionKeyPress(C edit, char32_t character) {
+    if (character != U'\r') return;
+    if (const auto next = LineAfterCarriageReturn(LineOf(edit))) view_.Focus(LineEdit(*next - 1));
+}
+
+void ConfigEditor::bTitleClick() {
+    title_.ShowModal();
+    view_.Focus(C::eCaption1);
+}
+
+void ConfigEditor::bSaveClick() {
+    if (!view_.Confirm(SavePrompt(settings_.IniPath), kSavePromptCaption)) return;
+    {
+        BusyWhile busy(view_);
+        WritePlan(settings_.IniPath, SavePlan(Values()));
+    }
+    program_.Terminate();
+}
+
+void ConfigEditor::TitleFormCreate() {
+    // Filled once: a second opening shows the text last confirmed.
+    title_.SetText(settings_.Title);
+}
+
+void ConfigEditor::bOKClick() {
+    const std::string text = title_.Text();
+    Store(settings_.Title, text);
+    view_.SetCaption(text);  // uncut
+}
+
+EditorValues ConfigEditor::Values() const {
+    EditorValues v;
+    v.Title = settings_.Title;
+    for (int n = 0; n < kLineCount; ++n) v.Lines[n] = view_.Text(LineEdit(n));
+    v.ExitCaption = view_.Text(C::eExit);
+    for (int b = 0; b < 3; ++b) v.JokeButtons[b] = {view_.Text(kTriples[b].edit), view_.Checked(kTriples[b].check)};
+    return v;
+}
+
+}  // namespace jostl

@@ -1,0 +1,176 @@
+// The editor driven as its windows drive it, through recording views.
+#include "ConfigEditor.h"
+
+#include <gtest/gtest.h>
+
+#include "FakeViews.h"
+#include "FileSystem.h"
+#include "Profile.h"
+#include "TempDir.h"
+
+using namespace jostl;
+using C = ConfigControl;
+
+namespace {
+
+JokeSettings Sample() {
+    JokeSettings s;
+    s.Title = "Brain";
+    for (int n = 0; n < kLineCount; ++n) s.Lines[n] = "Line " + std::to_string(n + 1);
+    s.ExitCaption = "NO";
+    s.FirstCaption = "Yes!";
+    s.SecondCaption = "";
+    s.ThirdCaption = "Duh!";
+    return s;
+}
+
+struct Editor {
+    explicit Editor(JokeSettings s = Sample()) : settings(std::move(s)), editor(settings, program, dialog, view, title) {
+        editor.FormCreate();
+        editor.TitleFormCreate();
+    }
+    test::FakeConfig::Control& operator[](C c) { return view.controls[c]; }
+    JokeSettings settings;
+    test::FakeProgram program;
+    test::FakeDialog dialog;
+    test::FakeConfig view;
+    test::FakeTitle title;
+    ConfigEditor editor;
+};
+
+}  // namespace
+
+TEST(ConfigEditor, CreationLaysOutAndFillsTheWindow) {
+    Editor e;
+    EXPECT_EQ(e.view.caption, "Brain");
+    EXPECT_EQ(e[C::bTitle].bounds, (Rect{8, 0, 75, 14}));
+    EXPECT_EQ(e[C::bTitle].text, "&Title");
+    for (int n = 0; n < kLineCount; ++n) {
+        EXPECT_EQ(e[C(int(C::eCaption1) + n)].bounds, (Rect{8, 14 + 16 * n, 390, 16})) << n;
+        EXPECT_EQ(e[C(int(C::eCaption1) + n)].text, "Line " + std::to_string(n + 1));
+    }
+    EXPECT_EQ(e[C::cbFirst].bounds, (Rect{27, 138, 15, 17}));
+    EXPECT_EQ(e[C::eFirst].bounds, (Rect{45, 136, 48, 21}));
+    EXPECT_EQ(e[C::eExit].bounds, (Rect{373, 136, 48, 21}));
+    EXPECT_EQ(e.title.text, "Brain");
+
+    // An empty Second: unchecked, its edit hidden, its button greyed and "invisible".
+    EXPECT_FALSE(e[C::cbSecond].checked);
+    EXPECT_FALSE(e[C::eSecond].shown);
+    EXPECT_EQ(e[C::ButtonB].text, "invisible");
+    EXPECT_FALSE(e[C::ButtonB].enabled);
+    EXPECT_TRUE(e[C::cbThird].checked);
+    EXPECT_TRUE(e[C::eThird].shown);
+}
+
+TEST(ConfigEditor, ShownWhereTheDialogIsWithSaveAtTheRightEdge) {
+    Editor e;
+    e.editor.FormShow();
+    EXPECT_EQ(e.view.window, e.dialog.bounds);
+    EXPECT_EQ(e[C::bSave].bounds, (Rect{402, 24, 41, 81}));
+}
+
+TEST(ConfigEditor, UncheckingAndCheckingATriple) {
+    Editor e;
+    e[C::cbFirst].checked = false;
+    e.editor.cbFirstClick();
+    EXPECT_FALSE(e[C::eFirst].shown);
+    EXPECT_EQ(e[C::ButtonA].text, "Yes!");  // what saving would drop
+    EXPECT_FALSE(e[C::ButtonA].enabled);
+
+    e[C::cbFirst].checked = true;
+    e.editor.cbFirstClick();
+    EXPECT_TRUE(e[C::eFirst].shown);
+    EXPECT_EQ(e[C::eFirst].colour, SystemColour::BtnFace);
+    EXPECT_TRUE(e[C::ButtonA].enabled);
+    EXPECT_EQ(e[C::ButtonA].text, "Yes!");  // the caption is not changed back
+}
+
+TEST(ConfigEditor, HighlightHoverAndLineKeys) {
+    Editor e;
+    e.editor.eButtonClick(C::eFirst);
+    EXPECT_EQ(e[C::eFirst].colour, SystemColour::InfoBk);
+    EXPECT_TRUE(e[C::eFirst].selected);
+    e.editor.eMouseMove(C::eFirst);
+    e.editor.eButtonExit(C::eFirst);
+    EXPECT_EQ(e[C::eFirst].colour, SystemColour::BtnFace);
+    EXPECT_FALSE(e[C::eFirst].ctl3D);
+
+    e.editor.eMouseMove(C::eFirst);
+    e.editor.eMouseMove(C::eExit);
+    EXPECT_FALSE(e[C::eFirst].ctl3D);
+    EXPECT_TRUE(e[C::eExit].ctl3D);
+
+    e.editor.eCaptionKeyPress(C::eCaption3, U'\r');
+    EXPECT_EQ(e.view.focus, C::eCaption4);
+    e.view.focus.reset();
+    e.editor.eCaptionKeyPress(C::eCaption7, U'\r');  // the last line moves nowhere
+    e.editor.eCaptionKeyPress(C::eCaption2, U'x');
+    EXPECT_FALSE(e.view.focus);
+}
+
+TEST(ConfigEditor, TheTitleDialogRenamesTheJoke) {
+    Editor e;
+    e.title.text = std::string(300, 't');
+    e.editor.bTitleClick();
+    EXPECT_EQ(e.title.opened, 1);
+    EXPECT_EQ(e.view.focus, C::eCaption1);
+    e.editor.bOKClick();
+    EXPECT_EQ(e.view.caption, std::string(300, 't'));      // shown whole
+    EXPECT_EQ(e.settings.Title, std::string(255, 't'));    // stored cut
+    EXPECT_EQ(e.editor.Values().Title, std::string(255, 't'));
+}
+
+TEST(ConfigEditor, CloseEndsTheProgramWithoutSaving) {
+    Editor e;
+    e.editor.FormClose();
+    EXPECT_EQ(e.program.terminated, 1);
+}
+
+class ConfigEditorSave : public TempDirTest {};
+
+TEST_F(ConfigEditorSave, PromptThenWriteThenEnd) {
+    const std::string file = Path("Prank.ini");
+    WriteFile(file, "[Exit]\nRun=calc\n");
+    JokeSettings s = Sample();
+    s.IniPath = file;
+    Editor e(s);
+
+    e.view.answer = false;  // Cancel: nothing written, editing goes on
+    e.editor.bSaveClick();
+    ASSERT_EQ(e.view.prompts.size(), 1u);
+    EXPECT_EQ(e.view.prompts[0], "Exit and Save: Save settings to Prank.ini?");
+    EXPECT_EQ(ReadFile(file), "[Exit]\nRun=calc\n");
+    EXPECT_EQ(e.program.terminated, 0);
+
+    e.view.answer = true;
+    e[C::eCaption2].text = "Edited";
+    e.editor.bSaveClick();
+    EXPECT_EQ(e.program.terminated, 1);
+    EXPECT_EQ(e.view.busy, (std::vector<bool>{true, false}));
+    const ProfileSnapshot saved = ReadProfile(file);
+    EXPECT_EQ(saved.ReadText("Application", "Line2", "?"), "Edited");
+    EXPECT_EQ(saved.ReadText("Buttons", "First", "?"), "Yes!");
+    EXPECT_EQ(saved.ReadText("Buttons", "Second", "?"), "?");
+    EXPECT_EQ(saved.ReadText("Exit", "Run", "?"), "calc");
+}
+
+TEST_F(ConfigEditorSave, AFailedWriteIsReportedAndTheEditorStays) {
+    const std::string file = Path("Prank.ini");
+    WriteFile(file, "[Application]\nTitle=Old\n");
+    JokeSettings s = Sample();
+    s.IniPath = file;
+    Editor e(s);
+    files::faults::FailStep(1);
+    std::string error;
+    try {
+        e.editor.bSaveClick();
+    } catch (const ProfileWriteError& err) {
+        error = err.what();
+    }
+    files::faults::FailStep(0);
+    EXPECT_EQ(error, "Unable to write to " + file);
+    EXPECT_EQ(e.program.terminated, 0);
+    EXPECT_EQ(e.view.busy, (std::vector<bool>{true, false}));  // the cursor comes back
+    EXPECT_EQ(ReadFile(file), "[Application]\nTitle=Old\n");
+}

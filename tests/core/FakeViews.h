@@ -1,0 +1,136 @@
+#pragma once
+// Views that record what the joke and the editor tell the windows, for
+// driving them without a display.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Views.h"
+
+namespace jostl::test {
+
+struct FakeProgram : ProgramView {
+    void SetTitle(std::string_view t) override { title = t; }
+    void Minimise() override { ++minimised; }
+    void StartCommand(std::string_view c) override { started.emplace_back(c); }
+    void Terminate() override { ++terminated; }
+    void ShowEditor() override { ++editorShown; }
+    std::string title;
+    int minimised = 0, terminated = 0, editorShown = 0;
+    std::vector<std::string> started;
+};
+
+struct FakeDialog : DialogView {
+    void SetCaption(std::string_view t) override { caption = t; }
+    Rect OuterBounds() const override { return bounds; }
+    Rect Placement() const override { return bounds; }
+    void HideDialog() override { hidden = true; }
+    std::string caption;
+    Rect bounds{285, 290, 453, 188};  // centred on 1024 x 768
+    bool hidden = false;
+};
+
+struct FakeBackdrop : BackdropView {
+    struct Button {
+        Point place;
+        std::string caption;
+        bool shown = false;
+    };
+    // As designed: ButtonA hidden until the first paint.
+    FakeBackdrop() {
+        for (ScreenButton b : {ScreenButton::Exit, ScreenButton::B, ScreenButton::C}) buttons[b].shown = true;
+    }
+    void SetCaption(std::string_view t) override { caption = t; }
+    Size ScreenSize() const override { return screen; }
+    Size ButtonSize(ScreenButton) const override { return {75, 25}; }
+    void TakePhotograph(bool covers) override { photographs.push_back(covers); }
+    void PaintPicture() override { ++paints; }
+    void ShowBackdrop() override { shown = true; }
+    void HideBackdrop() override { shown = false; }
+    void PlaceButton(ScreenButton b, Point p) override { buttons[b].place = p; }
+    void SetButtonCaption(ScreenButton b, std::string_view c) override { buttons[b].caption = c; }
+    void ShowButton(ScreenButton b, bool s) override { buttons[b].shown = s; }
+    void MakeExitDefault() override { exitDefault = true; }
+    void SetLineFace(int, std::string_view) override {}
+    void SetLineStyle(int, FontStyleSet) override {}
+    void SetLinePoints(int n, std::int32_t p) override { points[n] = p; }
+    void SetLineText(int n, std::string_view t) override { texts[n] = t; }
+    std::int32_t LineHeight(int n) const override { return points.count(n) ? points.at(n) * 2 : 13; }
+    void PlaceLine(int n, const Rect& r) override { lines[n] = r; }
+
+    std::string caption;
+    Size screen{1024, 768};
+    std::vector<bool> photographs;
+    int paints = 0;
+    bool shown = false, exitDefault = false;
+    std::map<ScreenButton, Button> buttons;
+    std::map<int, std::int32_t> points;
+    std::map<int, std::string> texts;
+    std::map<int, Rect> lines;
+};
+
+struct FakeConfig : ConfigView {
+    struct Control {
+        Rect bounds;
+        std::string text;
+        bool checked = true, shown = true, enabled = true, ctl3D = false, selected = false;
+        std::optional<SystemColour> colour;
+    };
+    FakeConfig() {
+        // The designed bounds the editor starts from.
+        using C = ConfigControl;
+        controls[C::bTitle].bounds = {16, 0, 75, 17};
+        controls[C::bSave].bounds = {400, 24, 41, 81};
+        controls[C::ButtonA].bounds = {24, 134, 75, 25};
+        controls[C::ButtonB].bounds = {122, 134, 75, 25};
+        controls[C::ButtonC].bounds = {220, 134, 75, 25};
+        controls[C::ExitButton].bounds = {352, 134, 75, 25};
+        for (int n = 0; n < 7; ++n) controls[C(int(C::eCaption1) + n)].bounds = {12, 16 + 16 * n, 373, 16};
+        controls[C::cbFirst].bounds = {26, 134, 15, 17};
+        controls[C::cbSecond].bounds = {124, 134, 15, 17};
+        controls[C::cbThird].bounds = {222, 134, 15, 17};
+        controls[C::eFirst].bounds = {48, 134, 48, 15};
+        controls[C::eSecond].bounds = {144, 134, 48, 15};
+        controls[C::eThird].bounds = {240, 134, 48, 15};
+        controls[C::eExit].bounds = {368, 134, 48, 15};
+    }
+    void SetCaption(std::string_view c) override { caption = c; }
+    std::int32_t WindowWidth() const override { return window.width; }
+    void PlaceWindow(const Rect& r) override { window = r; }
+    Rect Bounds(ConfigControl c) const override { return controls.at(c).bounds; }
+    void Place(ConfigControl c, const Rect& r) override { controls[c].bounds = r; }
+    std::string Text(ConfigControl c) const override { return controls.at(c).text; }
+    void SetText(ConfigControl c, std::string_view t) override { controls[c].text = t; }
+    bool Checked(ConfigControl c) const override { return controls.at(c).checked; }
+    void SetChecked(ConfigControl c, bool on) override { controls[c].checked = on; }
+    void Show(ConfigControl c, bool on) override { controls[c].shown = on; }
+    void Enable(ConfigControl c, bool on) override { controls[c].enabled = on; }
+    void SetColour(ConfigControl c, SystemColour colour) override { controls[c].colour = colour; }
+    void SetCtl3D(ConfigControl c, bool on) override { controls[c].ctl3D = on; }
+    void SelectAll(ConfigControl c) override { controls[c].selected = true; }
+    void Focus(ConfigControl c) override { focus = c; }
+    bool Confirm(std::string_view p, std::string_view c) override {
+        prompts.emplace_back(std::string(c) + ": " + std::string(p));
+        return answer;
+    }
+    void ShowBusy(bool b) override { busy.push_back(b); }
+
+    std::string caption;
+    Rect window{0, 0, 453, 188};
+    std::map<ConfigControl, Control> controls;
+    std::optional<ConfigControl> focus;
+    std::vector<std::string> prompts;
+    bool answer = true;
+    std::vector<bool> busy;
+};
+
+struct FakeTitle : TitleView {
+    std::string Text() const override { return text; }
+    void SetText(std::string_view t) override { text = t; }
+    void ShowModal() override { ++opened; }
+    std::string text;
+    int opened = 0;
+};
+
+}  // namespace jostl::test
