@@ -1,8 +1,6 @@
 #include "AnnoyBG.h"
 
-#include <QApplication>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEngine>
@@ -11,17 +9,11 @@
 
 #include <cmath>
 
-#include "AnnoyUnit.h"
-#include "Application.h"
-#include "ConfigUnit.h"
 #include "DesignedFonts.h"
 #include "DesktopSurface.h"
-#include "DialogLayout.h"
-#include "JokeScreen.h"
 #include "LineLabel.h"
 #include "MonitorCover.h"
 #include "Prefault.h"
-#include "ProcessStart.h"
 #include "ScreenCapture.h"
 #include "ui_AnnoyBG.h"
 
@@ -29,22 +21,37 @@ using namespace jostl;
 
 namespace {
 
-QString Qs(const std::string& s) { return QString::fromStdString(s); }
-
-Size SizeOf(const QWidget* w) { return {w->width(), w->height()}; }
+QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // A caption with its accelerator drawn, but no Alt+letter shortcut registered:
-// the backdrop matches accelerator keys itself, plain or with Alt, the way the
-// joke's buttons have always answered them.
-void SetCaption(QPushButton* button, const QString& caption) {
+// the joke matches accelerator keys itself, plain or with Alt, the way its
+// buttons have always answered them.
+void SetAccelCaption(QPushButton* button, const QString& caption) {
     button->setText(caption);
     button->setShortcut(QKeySequence());
 }
 
+KeyPress KeyOf(const QKeyEvent& event) {
+    KeyPress key;
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    key.shift = mods & Qt::ShiftModifier;
+    key.alt = mods & Qt::AltModifier;
+    key.ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
+    const int k = event.key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        key.kind = KeyPress::Kind::Enter;
+    } else if (k > 0 && k < Qt::Key_Escape) {
+        // A character key: Qt names it by its upper-case character.
+        key.kind = KeyPress::Kind::Character;
+        key.character = char32_t(k);
+    }
+    return key;
+}
+
 }  // namespace
 
-TBackgroundForm::TBackgroundForm(JokeSettings& settings, Forms& forms)
-    : settings_(settings), forms_(forms), ui(std::make_unique<Ui::TBackgroundForm>()) {
+TBackgroundForm::TBackgroundForm(std::unique_ptr<ScreenCapture> capture, const QWidget& dialog)
+    : ui(std::make_unique<Ui::TBackgroundForm>()), capture_(std::move(capture)), dialog_(&dialog) {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     // Every pixel comes from the picture: nothing to clear first.
@@ -53,8 +60,10 @@ TBackgroundForm::TBackgroundForm(JokeSettings& settings, Forms& forms)
     QFont designed = font();
     designed.setPixelSize(11);  // Designer's font property knows only points
     setFont(designed);
-    for (QPushButton* b : {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC}) SetCaption(b, b->text());
-    for (QPushButton* b : {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC}) b->installEventFilter(this);
+    for (QPushButton* b : {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC}) {
+        SetAccelCaption(b, b->text());
+        b->installEventFilter(this);
+    }
     connect(ui->ButtonA, &QPushButton::clicked, this, &TBackgroundForm::ButtonAClick);
     connect(ui->ButtonB, &QPushButton::clicked, this, &TBackgroundForm::ButtonBClick);
     connect(ui->ButtonC, &QPushButton::clicked, this, &TBackgroundForm::ButtonCClick);
@@ -63,82 +72,54 @@ TBackgroundForm::TBackgroundForm(JokeSettings& settings, Forms& forms)
 
 TBackgroundForm::~TBackgroundForm() = default;
 
-void TBackgroundForm::SetScreenCapture(std::unique_ptr<ScreenCapture> capture) { capture_ = std::move(capture); }
-
-void TBackgroundForm::SetProcessStarter(std::unique_ptr<ProcessStarter> starter) { starter_ = std::move(starter); }
-
 void TBackgroundForm::FormCreate() {
-    JostlApplication::SetTitle(Qs(settings_.Title));
-    setWindowTitle(Qs(settings_.Title));
-    firstPaintPending_ = true;
-    if (!capture_) capture_ = MakeScreenCapture();
-    if (!starter_) starter_ = MakeProcessStarter();
+    joke_->BackdropCreate();
     ui->ExitButton->setFocus();
 }
 
-void TBackgroundForm::ShowBackdrop() {
-    if (!desktopTaken_) {
-        TakeDesktop();
-        desktopTaken_ = true;
-    }
-    ShowCovers();
-    showFullScreen();
-    raise();
-    activateWindow();
+void TBackgroundForm::SetCaption(std::string_view title) { setWindowTitle(Qs(title)); }
+
+Size TBackgroundForm::ScreenSize() const {
+    const QScreen* screen = dialog_ ? dialog_->screen() : nullptr;
+    const QSize size = screen ? screen->size() : QSize();
+    return {size.width(), size.height()};
 }
 
-// The steps that depend on the dialog's place run once it is on the screen:
-// only then does a window manager's frame count in its outer bounds.
-void TBackgroundForm::TakeDesktop() {
-    QScreen* screen = forms_.AnnoyForm->screen();
-    const QRect area = screen ? screen->geometry() : QRect();
-    // In the backdrop's coordinates, which are those of the dialog's screen
-    // wherever that monitor stands.
-    const QRect outer = forms_.AnnoyForm->frameGeometry().translated(-area.topLeft());
-    dialog_ = {outer.x(), outer.y(), outer.width(), outer.height()};
-    ComputeHomePositions();
-    FillJumpTables();
+Size TBackgroundForm::ButtonSize(ScreenButton button) const {
+    const QPushButton* b = Button(button);
+    return {b->width(), b->height()};
+}
+
+void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
+    QScreen* screen = dialog_ ? dialog_->screen() : nullptr;
     if (screen) setScreen(screen);
     CaptureDesktop();
-    // Every other monitor frozen too; the editor needs none.
-    // In a Wayland session the joke keeps to the dialog's monitor: sway left
-    // both of two full-screen windows shown together unmapped, hiding it all.
-    if (!settings_.ConfigMode && !forms_.DrawnDialog) {
-        covers_ = CoverOtherMonitors(screen, this);
-        for (TMonitorCover* cover : covers_) connect(cover, &TMonitorCover::Clicked, this, &TBackgroundForm::MinimiseProgram);
+    if (coverOtherMonitors) {
+        covers_ = CoverOtherMonitors(*capture_, screen, this);
+        for (TMonitorCover* cover : covers_) {
+            connect(cover, &TMonitorCover::Clicked, this, [this](QPoint global) {
+                // Backdrop coordinates: those of the dialog's screen; another monitor is outside it.
+                const QPoint at = global - geometry().topLeft();
+                joke_->MouseDown(at.x(), at.y());
+            });
+        }
     }
-    setGeometry(area);
-    SetUpLines();
-}
-
-void TBackgroundForm::ShowCovers() {
-    for (TMonitorCover* cover : covers_) cover->ShowCover();
-}
-
-void TBackgroundForm::ComputeHomePositions() {
-    home_ = jostl::ComputeHomePositions(dialog_, {SizeOf(ui->ButtonA), SizeOf(ui->ButtonB), SizeOf(ui->ButtonC)},
-                                        SizeOf(ui->ExitButton));
-}
-
-void TBackgroundForm::FillJumpTables() {
-    const QScreen* screen = forms_.AnnoyForm->screen();
-    const QSize size = screen ? screen->size() : QSize();
-    jumpTables_ = jostl::FillJumpTables(home_, dialog_, {SizeOf(ui->ButtonA), SizeOf(ui->ButtonB), SizeOf(ui->ButtonC)},
-                                        size.width(), size.height());
+    setGeometry(screen ? screen->geometry() : QRect());
 }
 
 void TBackgroundForm::CaptureDesktop() {
     // At a fractional scale factor Qt rounds the controls' native windows a
     // pixel past what it paints: that seam would show. Those scales paint the
     // picture themselves.
-    // A picture taken before any window existed is the program's own to paint;
-    // the surface would make every control a native window, and on Wayland
-    // those get no pointer moves.
     const qreal dpr = devicePixelRatioF();
-    auto* surface = dpr == std::round(dpr) && !forms_.DrawnDialog ? new DesktopSurface(this) : nullptr;
-    if (!surface || !capture_->CaptureAsBackground(*forms_.AnnoyForm, *surface)) {
+    if (dpr != std::round(dpr) || !capture_->KeepsPictureInServer()) {
+        desktopImage_ = capture_->Capture(*dialog_);
+        return;
+    }
+    auto* surface = new DesktopSurface(this);
+    if (!capture_->CaptureAsBackground(*dialog_, *surface)) {
         delete surface;
-        desktopImage_ = capture_->Capture(*forms_.AnnoyForm);
+        desktopImage_ = capture_->Capture(*dialog_);
         return;
     }
     surface_ = surface;
@@ -152,42 +133,64 @@ void TBackgroundForm::CaptureDesktop() {
     }
 }
 
-void TBackgroundForm::SetUpLines() {
-    ui->ExitButton->move(home_.exit.left, home_.exit.top);
-    const auto labels = Labels();
-    const auto& fonts = settings_.Fonts;
-    // Per attribute, as the lines were always set up: names, then styles, then sizes.
-    for (int n = 0; n < kLineCount; ++n) {
-        QFont f = labels[n]->font();
-        f.setFamily(InstalledFamilyOr(Qs(fonts[n].Name), font().family()));
-        labels[n]->setFont(f);
-    }
-    for (int n = 0; n < kLineCount; ++n) {
-        QFont f = labels[n]->font();
-        const FontStyleSet style = fonts[n].Style;
-        f.setBold(style.Has(FontStyleSet::Bold));
-        f.setItalic(style.Has(FontStyleSet::Italic));
-        f.setUnderline(style.Has(FontStyleSet::Underline));
-        f.setStrikeOut(style.Has(FontStyleSet::StrikeOut));
-        labels[n]->setFont(f);
-    }
-    for (int n = 0; n < kLineCount; ++n) {
-        if (const auto points = LinePointSize(fonts[n].Size)) {
-            QFont f = labels[n]->font();
-            f.setPointSize(*points);
-            labels[n]->setFont(f);
-        }
-    }
-    std::array<std::int32_t, kLineCount> heights{};
-    for (int n = 0; n < kLineCount; ++n) {
-        labels[n]->setText(Qs(settings_.Lines[n]));
-        heights[n] = labels[n]->LineHeight();
-    }
-    const auto places = StackLines(dialog_, heights);
-    for (int n = 0; n < kLineCount; ++n) labels[n]->setGeometry(places[n].left, places[n].top, places[n].width, places[n].height);
+void TBackgroundForm::ShowCovers() {
+    for (TMonitorCover* cover : covers_) cover->ShowCover();
 }
 
-void TBackgroundForm::paintEvent(QPaintEvent*) { FormPaint(); }
+void TBackgroundForm::ShowBackdrop() {
+    ShowCovers();
+    showFullScreen();
+    raise();
+    activateWindow();
+}
+
+void TBackgroundForm::HideBackdrop() { hide(); }
+
+void TBackgroundForm::PlaceButton(ScreenButton button, Point place) { Button(button)->move(place.left, place.top); }
+
+void TBackgroundForm::SetButtonCaption(ScreenButton button, std::string_view caption) {
+    SetAccelCaption(Button(button), Qs(caption));
+}
+
+void TBackgroundForm::ShowButton(ScreenButton button, bool shown) { Button(button)->setVisible(shown); }
+
+void TBackgroundForm::MakeExitDefault() {
+    for (ScreenButton b : {ScreenButton::Exit, ScreenButton::A, ScreenButton::B, ScreenButton::C})
+        Button(b)->setDefault(b == ScreenButton::Exit);
+}
+
+void TBackgroundForm::SetLineFace(int line, std::string_view face) {
+    QFont f = Label(line)->font();
+    f.setFamily(InstalledFamilyOr(Qs(face), font().family()));
+    Label(line)->setFont(f);
+}
+
+void TBackgroundForm::SetLineStyle(int line, FontStyleSet style) {
+    QFont f = Label(line)->font();
+    f.setBold(style.Has(FontStyleSet::Bold));
+    f.setItalic(style.Has(FontStyleSet::Italic));
+    f.setUnderline(style.Has(FontStyleSet::Underline));
+    f.setStrikeOut(style.Has(FontStyleSet::StrikeOut));
+    Label(line)->setFont(f);
+}
+
+void TBackgroundForm::SetLinePoints(int line, std::int32_t points) {
+    QFont f = Label(line)->font();
+    f.setPointSize(points);
+    Label(line)->setFont(f);
+}
+
+void TBackgroundForm::SetLineText(int line, std::string_view text) { Label(line)->setText(Qs(text)); }
+
+std::int32_t TBackgroundForm::LineHeight(int line) const { return Label(line)->LineHeight(); }
+
+void TBackgroundForm::PlaceLine(int line, const Rect& b) { Label(line)->setGeometry(b.left, b.top, b.width, b.height); }
+
+void TBackgroundForm::paintEvent(QPaintEvent*) {
+    painting_ = true;
+    FormPaint();
+    painting_ = false;
+}
 
 void TBackgroundForm::resizeEvent(QResizeEvent*) {
     if (surface_) surface_->setGeometry(rect());
@@ -196,23 +199,13 @@ void TBackgroundForm::resizeEvent(QResizeEvent*) {
 // Called by the backdrop's paint or, where the display server draws the
 // picture, by the surface's.
 void TBackgroundForm::FormPaint() {
-    if (settings_.ConfigMode) {
-        forms_.AnnoyForm->hide();
-        hide();
-        if (forms_.ConfigForm) forms_.ConfigForm->show();
-        return;
-    }
-    ShowCovers();
-    if (!surface_) PaintPicture();
-    if (firstPaintPending_) {
-        FirstPaintSetup();
-        firstPaintPending_ = false;
-    }
-    ui->ExitButton->setDefault(true);
-    for (int button = ButtonA; button <= ButtonC; ++button) JokeButtonAt(button)->setDefault(false);
+    painted_ = true;
+    joke_->BackdropPainted();
 }
 
 void TBackgroundForm::PaintPicture() {
+    ShowCovers();
+    if (surface_ || !painting_) return;
     QPainter painter(this);
     // One to one onto the device: the picture is in device pixels, which
     // any scaling would blur.
@@ -221,7 +214,8 @@ void TBackgroundForm::PaintPicture() {
     // A straight copy: the picture's alpha byte is whatever the display left there.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     // The backing store is fresh and as large as the screen: map its pages at once.
-    if (firstPaintPending_) {
+    if (!prefaulted_) {
+        prefaulted_ = true;
         if (const auto* store = dynamic_cast<const QImage*>(painter.paintEngine()->paintDevice()))
             PrefaultForWriting(store->constBits(), std::size_t(store->sizeInBytes()));
     }
@@ -242,42 +236,17 @@ void TBackgroundForm::PaintPictureUnder(QWidget* control) {
     painter.drawImage(piece.offset(), piece);
 }
 
-void TBackgroundForm::FirstPaintSetup() {
-    // The dialog lives on in the picture. Withdrawn, it cannot be raised over
-    // the backdrop when the program is restored, and the program keeps one
-    // task-bar entry.
-    forms_.AnnoyForm->hide();
-    ui->ButtonA->setVisible(true);
-    for (int button = ButtonA; button <= ButtonC; ++button)
-        JokeButtonAt(button)->move(home_.joke[button].left, home_.joke[button].top);
-    const JokeCaptions captions = CaptionsFor(settings_);
-    SetCaption(ui->ExitButton, Qs(captions.Exit));
-    for (int button = ButtonA; button <= ButtonC; ++button) {
-        SetCaption(JokeButtonAt(button), Qs(captions.Joke[button]));
-        if (!captions.Shown[button]) JokeButtonAt(button)->hide();
-    }
-}
-
 void TBackgroundForm::mousePressEvent(QMouseEvent* event) { FormMouseDown(event->position().toPoint()); }
 
-void TBackgroundForm::FormMouseDown(const QPoint& at) {
-    // Backdrop coordinates: those of the dialog's screen, wherever it stands.
-    if (!ClickMinimises(dialog_, at.x(), at.y())) return;
-    MinimiseProgram();
-}
-
-void TBackgroundForm::MinimiseProgram() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible()) w->showMinimized();
-    }
-}
+// Backdrop coordinates: those of the dialog's screen, wherever it stands.
+void TBackgroundForm::FormMouseDown(const QPoint& at) { joke_->MouseDown(at.x(), at.y()); }
 
 bool TBackgroundForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && surface_) {
         // The surface and the buttons have windows of their own, painted in
         // no fixed order: whichever comes first does the first paint's work,
         // so no button is ever seen before it.
-        if (firstPaintPending_) FormPaint();
+        if (!painted_) FormPaint();
         PaintPictureUnder(static_cast<QWidget*>(watched));
     }
     if (event->type() == QEvent::MouseMove) {
@@ -288,60 +257,22 @@ bool TBackgroundForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TBackgroundForm::Jump(jostl::JokeButton button) {
-    const Point& place = jumpIndex_[button].Next(jumpTables_[button]);
-    JokeButtonAt(button)->move(place.left, place.top);
-}
-
-void TBackgroundForm::ButtonAClick() { ui->ButtonA->hide(); }
-void TBackgroundForm::ButtonBClick() { ui->ButtonB->hide(); }
-void TBackgroundForm::ButtonCClick() { ui->ButtonC->hide(); }
-
-void TBackgroundForm::ExitButtonClick() {
-    StartCommandLine(*starter_, Qs(settings_.RunCommand));
-    JostlApplication::Terminate();
-}
-
 void TBackgroundForm::keyPressEvent(QKeyEvent* event) {
-    if (!ClickForKey(*event)) QWidget::keyPressEvent(event);
+    if (!joke_->KeyPressed(KeyOf(*event))) QWidget::keyPressEvent(event);
 }
 
-bool TBackgroundForm::ClickForKey(const QKeyEvent& event) {
-    KeyPress key;
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    key.shift = mods & Qt::ShiftModifier;
-    key.alt = mods & Qt::AltModifier;
-    key.ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
-    const int k = event.key();
-    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        key.kind = KeyPress::Kind::Enter;
-    } else if (k > 0 && k < Qt::Key_Escape) {
-        // A character key: Qt names it by its upper-case character.
-        key.kind = KeyPress::Kind::Character;
-        key.character = char32_t(k);
-    }
-    QPushButton* const buttons[] = {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC};
-    std::array<std::string, kScreenButtons> captions;
-    std::array<ButtonState, kScreenButtons> states;
-    for (int b = 0; b < kScreenButtons; ++b) {
-        captions[b] = buttons[b]->text().toStdString();
-        states[b] = {captions[b], buttons[b]->isVisible() && buttons[b]->isEnabled()};
-    }
-    const std::optional<ScreenButton> target = ButtonForKey(key, states);
-    if (!target) return false;
-    buttons[int(*target)]->click();
-    return true;
-}
-
-QPushButton* TBackgroundForm::JokeButtonAt(int button) const {
+QPushButton* TBackgroundForm::Button(ScreenButton button) const {
     switch (button) {
-    case ButtonA: return ui->ButtonA;
-    case ButtonB: return ui->ButtonB;
-    case ButtonC: return ui->ButtonC;
+        case ScreenButton::Exit: return ui->ExitButton;
+        case ScreenButton::A: return ui->ButtonA;
+        case ScreenButton::B: return ui->ButtonB;
+        case ScreenButton::C: return ui->ButtonC;
     }
     return nullptr;
 }
 
-std::array<TLineLabel*, kLineCount> TBackgroundForm::Labels() const {
-    return {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6, ui->Label7};
+TLineLabel* TBackgroundForm::Label(int line) const {
+    TLineLabel* const labels[kLineCount] = {ui->Label1, ui->Label2, ui->Label3, ui->Label4,
+                                            ui->Label5, ui->Label6, ui->Label7};
+    return labels[line];
 }

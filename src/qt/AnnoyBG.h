@@ -1,19 +1,17 @@
 #pragma once
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <memory>
 #include <vector>
 
-#include "Forms.h"
-#include "JokeSettings.h"
-#include "JumpTables.h"
+#include "JokeScreen.h"
 
 class DesktopSurface;
 class TMonitorCover;
 class QPushButton;
-class ProcessStarter;
 class ScreenCapture;
 class TLineLabel;
 namespace Ui {
@@ -22,27 +20,36 @@ class TBackgroundForm;
 
 // The full-screen backdrop: paints the frozen desktop and carries the live
 // lines and buttons over the picture of the dialog.
-class TBackgroundForm : public QWidget {
+class TBackgroundForm : public QWidget, public jostl::BackdropView {
     Q_OBJECT
 public:
-    TBackgroundForm(jostl::JokeSettings& settings, Forms& forms);
+    // The photograph is taken of `dialog`'s screen in the way of `capture`.
+    TBackgroundForm(std::unique_ptr<ScreenCapture> capture, const QWidget& dialog);
     ~TBackgroundForm() override;
+    void Attach(jostl::JokeScreen& joke) { joke_ = &joke; }
     void FormCreate();
-
-    // Made visible by every paint of the dialog window. The first time, the
-    // dialog is really on the screen: its place is final and the photograph
-    // is taken.
-    void ShowBackdrop();
-
-    // Platform seams, replaced by tests.
-    void SetScreenCapture(std::unique_ptr<ScreenCapture> capture);
-    void SetProcessStarter(std::unique_ptr<ProcessStarter> starter);
 
     // Null where the picture is kept in the display server instead.
     const QImage& DesktopImage() const { return desktopImage_; }
-    const jostl::Rect& DialogBounds() const { return dialog_; }
-    const jostl::HomePlaces& HomePos() const { return home_; }
-    const jostl::JumpTables& Tables() const { return jumpTables_; }
+
+    // jostl::BackdropView
+    void SetCaption(std::string_view title) override;
+    jostl::Size ScreenSize() const override;
+    jostl::Size ButtonSize(jostl::ScreenButton button) const override;
+    void TakePhotograph(bool coverOtherMonitors) override;
+    void PaintPicture() override;
+    void ShowBackdrop() override;
+    void HideBackdrop() override;
+    void PlaceButton(jostl::ScreenButton button, jostl::Point place) override;
+    void SetButtonCaption(jostl::ScreenButton button, std::string_view caption) override;
+    void ShowButton(jostl::ScreenButton button, bool shown) override;
+    void MakeExitDefault() override;
+    void SetLineFace(int line, std::string_view face) override;
+    void SetLineStyle(int line, jostl::FontStyleSet style) override;
+    void SetLinePoints(int line, std::int32_t points) override;
+    void SetLineText(int line, std::string_view text) override;
+    std::int32_t LineHeight(int line) const override;
+    void PlaceLine(int line, const jostl::Rect& bounds) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,43 +60,29 @@ protected:
 
 private:
     void FormPaint();
-    void PaintPicture();
-    void PaintPictureUnder(QWidget* control);
     void FormMouseDown(const QPoint& at);
-    void MinimiseProgram();
+    void PaintPictureUnder(QWidget* control);
     void ShowCovers();
-    void TakeDesktop();
-    void ComputeHomePositions();
-    void FillJumpTables();
     void CaptureDesktop();
-    void SetUpLines();
-    void FirstPaintSetup();
-    void Jump(jostl::JokeButton button);
-    void ButtonAMouseMove() { Jump(jostl::ButtonA); }
-    void ButtonBMouseMove() { Jump(jostl::ButtonB); }
-    void ButtonCMouseMove() { Jump(jostl::ButtonC); }
-    void ButtonAClick();
-    void ButtonBClick();
-    void ButtonCClick();
-    void ExitButtonClick();
-    // Enter or an accelerator key clicks its button.
-    bool ClickForKey(const QKeyEvent& event);
-    QPushButton* JokeButtonAt(int button) const;
-    std::array<TLineLabel*, jostl::kLineCount> Labels() const;
+    void ButtonAMouseMove() { joke_->ButtonMouseMove(jostl::ButtonA); }
+    void ButtonBMouseMove() { joke_->ButtonMouseMove(jostl::ButtonB); }
+    void ButtonCMouseMove() { joke_->ButtonMouseMove(jostl::ButtonC); }
+    void ButtonAClick() { joke_->ButtonClick(jostl::ScreenButton::A); }
+    void ButtonBClick() { joke_->ButtonClick(jostl::ScreenButton::B); }
+    void ButtonCClick() { joke_->ButtonClick(jostl::ScreenButton::C); }
+    void ExitButtonClick() { joke_->ButtonClick(jostl::ScreenButton::Exit); }
+    QPushButton* Button(jostl::ScreenButton button) const;
+    TLineLabel* Label(int line) const;
 
-    jostl::JokeSettings& settings_;
-    Forms& forms_;
+    jostl::JokeScreen* joke_ = nullptr;
     std::unique_ptr<Ui::TBackgroundForm> ui;
     std::unique_ptr<ScreenCapture> capture_;
-    std::unique_ptr<ProcessStarter> starter_;
+    QPointer<const QWidget> dialog_;
 
     QImage desktopImage_;
     DesktopSurface* surface_ = nullptr;  // shows the picture kept by the display server
     std::vector<TMonitorCover*> covers_;  // the other monitors' pictures
-    bool desktopTaken_ = false;
-    bool firstPaintPending_ = false;
-    jostl::Rect dialog_;
-    jostl::HomePlaces home_;
-    jostl::JumpTables jumpTables_{};
-    std::array<jostl::JumpCursor, jostl::kJokeButtons> jumpIndex_;
+    bool painting_ = false;               // inside the backdrop's own paint
+    bool painted_ = false;                // the first paint's work is done
+    bool prefaulted_ = false;
 };

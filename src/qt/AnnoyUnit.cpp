@@ -2,16 +2,20 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 
-#include "AnnoyBG.h"
-#include "ConfigUnit.h"
-#include "DialogFrame.h"
 #include "FrameExtents.h"
 #include "WindowDecorations.h"
 
-TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {
+namespace {
+jostl::Rect CentredOn(const QScreen& s) {
+    const QRect g = s.geometry();
+    return jostl::CentredDialog({g.x(), g.y(), g.width(), g.height()});
+}
+}  // namespace
+
+TAnnoyForm::TAnnoyForm() {
     // A caption bar without system menu, minimise, maximise or close box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     QFont designed(QStringLiteral("MS Sans Serif"));
@@ -20,9 +24,9 @@ TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(
     setAutoFillBackground(true);
 }
 
-void TAnnoyForm::FormCreate() {
-    setWindowTitle(QString::fromStdString(settings_.Title));
-    if (forms_.DrawnDialog) return StandInPicture();
+void TAnnoyForm::FormCreate() { joke_->DialogCreate(); }
+
+void TAnnoyForm::ShowOnScreen() {
     // Before the frame is asked for: the manager sizes the frame it will draw.
     ShowCaptionOnly(*this, true);
     // Mapped in its final size where the window manager tells its frame in
@@ -32,8 +36,8 @@ void TAnnoyForm::FormCreate() {
     // Centred on the primary screen, wherever that monitor stands.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         setScreen(s);
-        const QRect g = s->geometry();
-        const QPoint outer(g.x() + (g.width() - kOuterSize.width()) / 2, g.y() + (g.height() - kOuterSize.height()) / 2);
+        const jostl::Rect r = CentredOn(*s);
+        const QPoint outer(r.left, r.top);
         // A known frame: place the client inside it. Otherwise move() places the
         // frame's corner once the manager has drawn one.
         if (frame)
@@ -45,28 +49,32 @@ void TAnnoyForm::FormCreate() {
     show();
 }
 
-// Never shown: it only holds the place, title, font and colours the dialog is
-// drawn with. Its place is its outer bounds, as a frame has no part in a
-// window that was never mapped.
-void TAnnoyForm::StandInPicture() {
+void TAnnoyForm::PlaceUnshown() {
     if (const QScreen* s = QGuiApplication::primaryScreen()) {
-        const QRect g = s->geometry();
-        const jostl::Rect outer = jostl::CentredDialog({g.x(), g.y(), g.width(), g.height()});
+        const jostl::Rect outer = CentredOn(*s);
         setGeometry(outer.left, outer.top, outer.width, outer.height);
     }
-    // What the dialog's first paint would start, once the other windows exist.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            // The editor needs no picture and is an ordinary window the desktop places.
-            if (settings_.ConfigMode) {
-                if (auto* editor = forms_.ConfigForm) editor->show();
-            } else if (auto* backdrop = forms_.BackgroundForm) {
-                backdrop->ShowBackdrop();
-            }
-        },
-        Qt::QueuedConnection);
 }
+
+void TAnnoyForm::SetCaption(std::string_view title) { setWindowTitle(QString::fromUtf8(title.data(), qsizetype(title.size()))); }
+
+jostl::Rect TAnnoyForm::OuterBounds() const {
+    // In the backdrop's coordinates, which are those of the dialog's screen
+    // wherever that monitor stands.
+    const QScreen* s = screen();
+    const QRect outer = frameGeometry().translated(s ? -s->geometry().topLeft() : QPoint());
+    return {outer.x(), outer.y(), outer.width(), outer.height()};
+}
+
+// The window exists but the editor is not mapped yet, so its own frame is
+// unknown; a window manager frames both alike, so the client area goes where
+// the dialog's was and the frame follows.
+jostl::Rect TAnnoyForm::Placement() const {
+    const QRect g = geometry();
+    return {g.x(), g.y(), g.width(), g.height()};
+}
+
+void TAnnoyForm::HideDialog() { hide(); }
 
 void TAnnoyForm::paintEvent(QPaintEvent*) { FormPaint(); }
 
@@ -74,8 +82,7 @@ void TAnnoyForm::FormPaint() {
     if (!Placed()) return;
     // Queued: the paint is flushed to the display before the backdrop
     // photographs it.
-    if (auto* backdrop = forms_.BackgroundForm)
-        QMetaObject::invokeMethod(backdrop, &TBackgroundForm::ShowBackdrop, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { joke_->DialogPainted(); }, Qt::QueuedConnection);
 }
 
 void TAnnoyForm::resizeEvent(QResizeEvent*) {

@@ -2,11 +2,10 @@
 #include <QWidget>
 
 #include "DialogFrame.h"
-#include "Forms.h"
-#include "JokeSettings.h"
+#include "JokeScreen.h"
 
 // The real dialog window: on screen just long enough to be photographed.
-class TAnnoyForm : public QWidget {
+class TAnnoyForm : public QWidget, public jostl::DialogView {
     Q_OBJECT
 public:
     // The outer size, frame included where a window manager draws one.
@@ -14,8 +13,22 @@ public:
     // How long a window manager may take to apply the fitted size.
     static constexpr int kFitPatienceMs = 2000;
 
-    TAnnoyForm(jostl::JokeSettings& settings, Forms& forms);
+    TAnnoyForm();
+    // The joke this window's handlers forward to; set before FormCreate.
+    void Attach(jostl::JokeScreen& joke) { joke_ = &joke; }
     void FormCreate();
+
+    // Shown centred on the primary screen, to be photographed.
+    void ShowOnScreen();
+    // Never shown: it only holds the place, title, font and colours the
+    // dialog is drawn with; its place is its outer bounds.
+    void PlaceUnshown();
+
+    // jostl::DialogView
+    void SetCaption(std::string_view title) override;
+    jostl::Rect OuterBounds() const override;
+    jostl::Rect Placement() const override;
+    void HideDialog() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,11 +36,9 @@ protected:
 
 private:
     void FormPaint();
-    void StandInPicture();
     bool Placed();
     void StopFitting();
 
-    jostl::JokeSettings& settings_;
-    Forms& forms_;
+    jostl::JokeScreen* joke_ = nullptr;
     enum class Fit { NotAsked, Asked, Done } fit_ = Fit::NotAsked;
 };

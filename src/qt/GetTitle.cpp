@@ -1,12 +1,10 @@
 #include "GetTitle.h"
 
-#include "ConfigUnit.h"
 #include "SystemLook.h"
 #include "WindowDecorations.h"
 #include "ui_GetTitle.h"
 
-TTitleForm::TTitleForm(jostl::JokeSettings& settings, Forms& forms)
-    : settings_(settings), forms_(forms), ui(std::make_unique<Ui::TTitleForm>()) {
+TTitleForm::TTitleForm() : ui(std::make_unique<Ui::TTitleForm>()) {
     ui->setupUi(this);
     // A fixed single border without border icons: no close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -17,14 +15,13 @@ TTitleForm::TTitleForm(jostl::JokeSettings& settings, Forms& forms)
 
 TTitleForm::~TTitleForm() = default;
 
-void TTitleForm::FormCreate() {
-    // Filled once: a second opening shows the text last confirmed.
-    ui->eGetTitle->setText(QString::fromStdString(settings_.Title));
+std::string TTitleForm::Text() const { return ui->eGetTitle->text().toStdString(); }
+
+void TTitleForm::SetText(std::string_view text) {
+    ui->eGetTitle->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 void TTitleForm::bOKClick() {
-    const QString text = ui->eGetTitle->text();
-    jostl::Store(settings_.Title, text.toStdString());
-    if (forms_.ConfigForm) forms_.ConfigForm->setWindowTitle(text);
+    editor_->bOKClick();
     accept();
 }

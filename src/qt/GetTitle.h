@@ -3,8 +3,7 @@
 
 #include <memory>
 
-#include "Forms.h"
-#include "JokeSettings.h"
+#include "ConfigEditor.h"
 
 namespace Ui {
 class TTitleForm;
@@ -12,19 +11,25 @@ class TTitleForm;
 
 // Modal dialog in which the joke's window title is typed. OK (or Enter) is
 // the only way out.
-class TTitleForm : public QDialog {
+class TTitleForm : public QDialog, public jostl::TitleView {
     Q_OBJECT
 public:
-    TTitleForm(jostl::JokeSettings& settings, Forms& forms);
+    TTitleForm();
     ~TTitleForm() override;
-    void FormCreate();
-    void bOKClick();
+    void Attach(jostl::ConfigEditor& editor) { editor_ = &editor; }
+    void FormCreate() { editor_->TitleFormCreate(); }
+
+    // jostl::TitleView
+    std::string Text() const override;
+    void SetText(std::string_view text) override;
+    void ShowModal() override { exec(); }
 
     // Escape and the window manager's close have nothing to cancel.
     void reject() override {}
 
 private:
-    jostl::JokeSettings& settings_;
-    Forms& forms_;
+    void bOKClick();
+
+    jostl::ConfigEditor* editor_ = nullptr;
     std::unique_ptr<Ui::TTitleForm> ui;
 };

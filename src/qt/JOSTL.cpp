@@ -1,37 +1,21 @@
-// The main routine: settings start-up, then the four windows in their fixed
-// order, then the event loop.
+// The main routine: settings start-up, then the program's windows, then the
+// event loop.
 #include <QMessageBox>
 
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "AnnoyBG.h"
-#include "AnnoyUnit.h"
 #include "Application.h"
-#include "ConfigUnit.h"
 #include "DesignedFonts.h"
 #include "DisplayCheck.h"
-#include "GetTitle.h"
 #include "Messages.h"
 #include "PlatformPaths.h"
-#include "ScreenCapturePortal.h"
+#include "ProcessStart.h"
+#include "Program.h"
+#include "ScreenCapture.h"
 #include "Startup.h"
-
-namespace {
-
-// Each window is fully created, its creation handler included, before the next.
-template <class Form>
-std::unique_ptr<Form> CreateForm(jostl::JokeSettings& settings, Forms& forms, Form*& slot) {
-    auto form = std::make_unique<Form>(settings, forms);
-    slot = form.get();
-    JostlApplication::Guarded([&] { form->FormCreate(); });
-    return form;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     // The command line is the joke's alone: Qt sees only the program name, so
@@ -50,24 +34,17 @@ int main(int argc, char** argv) {
 
     static jostl::JokeSettings settings;  // the one record, alive for the whole run
     JostlApplication::SetTitle(QString::fromStdString(jostl::DefaultTitle(exePath)));
-    const bool portal = SessionScreenAccess() == jostl::ScreenAccess::Portal;
-    QImage desktop;
+    auto capture = MakeScreenCapture();
     try {
         jostl::SettingsStartup(exePath, args, settings);
         // Before any window: none of the program's may be in the picture.
-        if (portal && !settings.ConfigMode) desktop = PhotographThroughPortal();
+        if (!settings.ConfigMode) capture->PhotographBeforeWindows();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, JostlApplication::Title(), QString::fromStdString(jostl::WithFullStop(e.what())));
         return 1;
     }
     JostlApplication::SetTitle(QStringLiteral("JOSTL"));
-    Forms forms;
-    forms.DrawnDialog = portal;
-    auto annoy = CreateForm<TAnnoyForm>(settings, forms, forms.AnnoyForm);
-    auto config = CreateForm<TConfigForm>(settings, forms, forms.ConfigForm);
-    auto background = CreateForm<TBackgroundForm>(settings, forms, forms.BackgroundForm);
-    if (!desktop.isNull()) background->SetScreenCapture(MakePictureCapture(std::move(desktop)));
-    auto title = CreateForm<TTitleForm>(settings, forms, forms.TitleForm);
-
+    Program program(settings, std::move(capture), MakeProcessStarter());
+    program.Start();
     return app.exec();
 }

@@ -22,6 +22,10 @@ TMonitorCover::TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> cap
 TMonitorCover::~TMonitorCover() = default;
 
 void TMonitorCover::Capture() {
+    if (!capture_->KeepsPictureInServer()) {
+        picture_ = capture_->Capture(*this);
+        return;
+    }
     auto* surface = new DesktopSurface(this);
     surface->setGeometry(rect());
     if (capture_->CaptureAsBackground(*this, *surface)) {
@@ -55,13 +59,15 @@ void TMonitorCover::paintEvent(QPaintEvent*) {
         painter.fillRect(bare, palette().color(QPalette::Window));
 }
 
-void TMonitorCover::mousePressEvent(QMouseEvent*) { emit Clicked(); }
+void TMonitorCover::mousePressEvent(QMouseEvent* event) { emit Clicked(event->globalPosition().toPoint()); }
 
-std::vector<TMonitorCover*> CoverOtherMonitors(const QScreen* dialogScreen, QWidget* owner) {
+std::vector<TMonitorCover*> CoverOtherMonitors(const ScreenCapture& way, const QScreen* dialogScreen, QWidget* owner) {
     std::vector<TMonitorCover*> covers;
     for (QScreen* screen : QGuiApplication::screens()) {
         if (screen == dialogScreen || screen->geometry().isEmpty()) continue;
-        covers.push_back(new TMonitorCover(screen, MakeScreenCapture(), owner));
+        auto capture = way.ForAnotherScreen();
+        if (!capture) break;
+        covers.push_back(new TMonitorCover(screen, std::move(capture), owner));
     }
     for (TMonitorCover* cover : covers) cover->Capture();
     return covers;

@@ -26,7 +26,8 @@ public:
     void ShowCover();
 
 signals:
-    void Clicked();
+    // A press of any mouse button, at this global place.
+    void Clicked(QPoint global);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,5 +41,6 @@ private:
     DesktopSurface* surface_ = nullptr;
 };
 
-// A cover for every monitor but the dialog's, each photographed at once.
-std::vector<TMonitorCover*> CoverOtherMonitors(const QScreen* dialogScreen, QWidget* owner);
+// A cover for every monitor but the dialog's, each photographed at once in
+// the way of `way`; none where that way keeps to one monitor.
+std::vector<TMonitorCover*> CoverOtherMonitors(const ScreenCapture& way, const QScreen* dialogScreen, QWidget* owner);

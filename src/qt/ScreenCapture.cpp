@@ -5,12 +5,14 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "ScreenCapturePicture.h"
 #include "ScreenCaptureX11.h"
 
 namespace {
 class QtScreenCapture : public ScreenCapture {
 public:
     QImage Capture(const QWidget& onScreen) override { return GrabWithQt(onScreen); }
+    std::unique_ptr<ScreenCapture> ForAnotherScreen() const override { return std::make_unique<QtScreenCapture>(); }
 };
 }  // namespace
 
@@ -30,6 +32,7 @@ QImage GrabWithQt(const QWidget& onScreen) {
 }
 
 std::unique_ptr<ScreenCapture> MakeScreenCapture() {
+    if (auto picture = MakePictureCapture()) return picture;
     if (auto x11 = MakeX11Capture()) return x11;
     return std::make_unique<QtScreenCapture>();
 }

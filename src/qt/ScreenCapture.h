@@ -6,26 +6,45 @@
 class QRect;
 class QWidget;
 
-// Photographs the whole screen a window is on, every window on it included,
-// in device pixels, in the premultiplied 32-bit format of Qt's raster backing
-// stores (the alpha byte may be anything: paint with CompositionMode_Source).
-// One implementation per platform, chosen by MakeScreenCapture.
+// One way of taking the screen. The way is chosen once, at start, by
+// MakeScreenCapture; the windows use whichever they are given.
 class ScreenCapture {
 public:
     virtual ~ScreenCapture() = default;
+
+    // Ways that may not read the screen once the program has windows take
+    // their photograph here, before any window exists. Throws
+    // jostl::ScreenPhotographError when there is no picture.
+    virtual void PhotographBeforeWindows() {}
+    // Whether the real dialog window is shown and photographed; otherwise it
+    // is drawn on the photograph and never mapped.
+    virtual bool PhotographsDialogWindow() const { return true; }
+    // The same way for another monitor's cover; none where the joke keeps to
+    // the dialog's monitor.
+    virtual std::unique_ptr<ScreenCapture> ForAnotherScreen() const { return nullptr; }
+
+    // The whole screen the window is on, every window on it included, in
+    // device pixels, in the premultiplied 32-bit format of Qt's raster
+    // backing stores (the alpha byte may be anything: paint with
+    // CompositionMode_Source).
     virtual QImage Capture(const QWidget& onScreen) = 0;
 
+    // Whether CaptureAsBackground can serve, asked before a surface is made
+    // for it: a native surface makes every control a native window.
+    virtual bool KeepsPictureInServer() const { return false; }
     // Keeps the photograph in the display server and makes it the background
     // of surface's native window, which the server then draws by itself: the
-    // program never holds the picture. False where the platform cannot; then
-    // Capture is the way.
+    // program never holds the picture. False where it cannot; then Capture is
+    // the way.
     virtual bool CaptureAsBackground(const QWidget& onScreen, const QWidget& surface);
     // A piece of the picture kept by CaptureAsBackground, in device pixels
     // relative to the screen, in Capture's format. Null outside it.
     virtual QImage Piece(const QRect& device);
 };
 
-// On X11 the server's own copy or shared memory, otherwise Qt's own grab.
+// The way this session allows, tried in a fixed order: a Wayland desktop's
+// photograph with the dialog drawn on it, the X server's own copy, Qt's grab
+// (platforms without a real screen, such as offscreen).
 std::unique_ptr<ScreenCapture> MakeScreenCapture();
 
 // Qt's portable grab of the root window, through the display connection.

@@ -11,18 +11,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QPainter>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
-#include <QWidget>
 
 #include <algorithm>
 #include <utility>
 
 #include "DesktopSession.h"
-#include "DialogFrame.h"
-#include "DrawnDialog.h"
+
 
 namespace {
 
@@ -121,49 +117,7 @@ QImage ReadAndDelete(const QString& path) {
     return picture;
 }
 
-class PictureCapture : public ScreenCapture {
-public:
-    explicit PictureCapture(QImage desktop) : desktop_(std::move(desktop)) {}
-
-    // The dialog window's screen cut out of the photograph, in device pixels,
-    // with the dialog drawn at the window's outer bounds.
-    QImage Capture(const QWidget& dialog) override {
-        const QScreen* screen = dialog.screen();
-        if (!screen || desktop_.isNull()) return {};
-        const QRect s = screen->geometry();
-        const QRect d = screen->virtualGeometry();
-        const jostl::Rect part = jostl::ScreenInPicture({s.x(), s.y(), s.width(), s.height()},
-                                                          {d.x(), d.y(), d.width(), d.height()},
-                                                          {desktop_.width(), desktop_.height()});
-        // Handed out once: where the photograph is just this screen, it is
-        // drawn on in place rather than copied.
-        const QRect cut(part.left, part.top, part.width, part.height);
-        QImage picture = cut == desktop_.rect() ? std::exchange(desktop_, QImage()) : desktop_.copy(cut);
-        if (picture.isNull()) return {};
-        // The backdrop paints the picture one to one in its device pixels; at a
-        // scale Qt rounds up (1.5 drawn as 2) the compositor's pixels are not those.
-        const QSize device = (QSizeF(s.size()) * screen->devicePixelRatio()).toSize();
-        if (picture.size() != device && !device.isEmpty())
-            picture = picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QPainter painter(&picture);
-        painter.scale(qreal(picture.width()) / s.width(), qreal(picture.height()) / s.height());
-        painter.translate(-s.topLeft());
-        const QRect outer = dialog.frameGeometry();
-        PaintDrawnDialog(painter, dialog, {outer.x(), outer.y(), outer.width(), outer.height()});
-        painter.end();
-        return picture;
-    }
-
-private:
-    QImage desktop_;
-};
-
 }  // namespace
-
-jostl::ScreenAccess SessionScreenAccess() {
-    return jostl::ChooseScreenAccess(QGuiApplication::platformName().toStdString(),
-                                     qgetenv("XDG_SESSION_TYPE").toStdString(), qgetenv("WAYLAND_DISPLAY").toStdString());
-}
 
 QImage PhotographThroughPortal(std::chrono::milliseconds patience) {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -180,10 +134,6 @@ QImage PhotographThroughPortal(std::chrono::milliseconds patience) {
     picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(1.0);
     return picture;
-}
-
-std::unique_ptr<ScreenCapture> MakePictureCapture(QImage desktop) {
-    return std::make_unique<PictureCapture>(std::move(desktop));
 }
 
 #include "ScreenCapturePortal.moc"

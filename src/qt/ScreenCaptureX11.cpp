@@ -91,6 +91,9 @@ public:
         if (picture_ != XCB_NONE) xcb_free_pixmap(c_, picture_);
     }
 
+    std::unique_ptr<ScreenCapture> ForAnotherScreen() const override { return std::make_unique<X11Capture>(c_); }
+    bool KeepsPictureInServer() const override { return true; }
+
     QImage Capture(const QWidget& onScreen) override {
         QImage image = CaptureShm(onScreen);
         return image.isNull() ? GrabWithQt(onScreen) : image;

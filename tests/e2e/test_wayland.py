@@ -200,11 +200,6 @@ class TwoOutputs(unittest.TestCase):
     def test_natively(self):
         self.run_joke("wayland")
 
-    @unittest.skip("through Xwayland sway puts a full-screen X11 window on the focused output, not the one it "
-                   "asks for: with the focus on the second output the joke lands there")
-    def test_through_xwayland(self):
-        self.run_joke("xcb")
-
     def run_joke(self, platform):
         w, h = 1024, 768
         d = Sway(w, h, outputs=2)

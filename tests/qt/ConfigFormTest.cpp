@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "AnnoyUnit.h"
+#include "TestProgram.h"
 #include "Application.h"
 #include "ConfigUnit.h"
 #include "GetTitle.h"
@@ -17,21 +18,6 @@
 #include "../core/TempDir.h"
 
 namespace {
-
-class TestConfigForm : public TConfigForm {
-public:
-    using TConfigForm::TConfigForm;
-    bool answer = true;
-    QStringList prompts;
-    int terminated = 0;
-
-protected:
-    bool ConfirmSave(const QString& prompt) override {
-        prompts << prompt;
-        return answer;
-    }
-    void Terminate() override { ++terminated; }
-};
 
 class ConfigFormTest : public TempDirTest {
 protected:
@@ -45,18 +31,19 @@ protected:
         settings.ThirdCaption = "Duh!";
         settings.IniPath = "Prank.ini";
     }
+    // Started in the configuration way, as the program is: the editor is
+    // created hidden and shown once the joke's windows have handed over.
     void Create() {
-        form = std::make_unique<TestConfigForm>(settings, forms);
-        forms.ConfigForm = form.get();
-        form->FormCreate();
-        title = std::make_unique<TTitleForm>(settings, forms);
-        forms.TitleForm = title.get();
-        title->FormCreate();
+        settings.ConfigMode = true;
+        program = std::make_unique<TestProgram>(settings, started);
+        program->Start();
+        form = &program->ConfigForm();
+        title = &program->TitleForm();
     }
     void ShowActive() {
-        form->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return form->isVisible(); }, 5000));
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     }
     template <class T = QWidget>
     T* Child(const char* name) const {
@@ -68,9 +55,11 @@ protected:
     std::string Saved() const { return ReadFile(ProfileDir() + "/Prank.ini"); }
 
     jostl::JokeSettings settings;
-    Forms forms;
-    std::unique_ptr<TestConfigForm> form;
-    std::unique_ptr<TTitleForm> title;
+    QList<Started> started;
+    std::unique_ptr<TestProgram> program;
+    TConfigForm* form = nullptr;
+    TTitleForm* title = nullptr;
+    BoxAnswerer boxes;
 };
 
 TEST_F(ConfigFormTest, CreationMirrorsTheDialogAndGreysAnEmptyButton) {
@@ -199,20 +188,17 @@ TEST_F(ConfigFormTest, ShiftEnterMovesDownPlainEnterAndEscapeChangeNothing) {
     }
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(Child<QLineEdit>("eCaption3")->text(), "Line 3");
-    EXPECT_TRUE(form->prompts.isEmpty());
-    EXPECT_EQ(form->terminated, 0);
+    EXPECT_TRUE(boxes.seen.isEmpty());
+    EXPECT_EQ(program->terminated, 0);
 }
 
 TEST_F(ConfigFormTest, ShowingTakesTheDialogsPlaceWithSaveTenPixelsFromTheRight) {
     Create();
-    TAnnoyForm dialog(settings, forms);
-    forms.AnnoyForm = &dialog;
-    // The dialog has been on the screen (so its frame is known) and is hidden again.
-    dialog.show();
-    dialog.setGeometry(285, 290, 449, 184);
-    dialog.hide();
-    form->show();
-    EXPECT_EQ(form->frameGeometry(), dialog.frameGeometry());
+    ShowActive();
+    const QWidget& dialog = program->AnnoyForm();
+    EXPECT_FALSE(dialog.isVisible());  // hidden once the editor took over
+    EXPECT_EQ(form->geometry(), dialog.geometry());
+    EXPECT_EQ(form->frameGeometry().size(), QSize(453, 188));
     EXPECT_EQ(Child("bSave")->geometry(), QRect(form->width() - 41 - 10, 24, 41, 81));
 }
 
@@ -249,7 +235,7 @@ TEST_F(ConfigFormTest, TheTitleDialogRenamesTheJokeAndIsFilledOnce) {
     edit->setText("Brain Test");
     QTest::mouseClick(title->findChild<QPushButton*>("bOK"), Qt::LeftButton);
     ShowActive();
-    QTimer::singleShot(0, title.get(), [this, edit] {
+    QTimer::singleShot(0, title, [this, edit] {
         EXPECT_EQ(edit->text(), "Brain Test");
         title->findChild<QPushButton*>("bOK")->click();
     });
@@ -261,19 +247,18 @@ TEST_F(ConfigFormTest, SavingAsksThenWritesTheEditsAndEnds) {
     Create();
     Child<QLineEdit>("eCaption2")->setText("     five blanks");
     Child<QLineEdit>("eExit")->setText("Nope");
-    Child<QCheckBox>("cbThird")->setChecked(false);
+    Child<QCheckBox>("cbThird")->click();
     title->findChild<QLineEdit*>("eGetTitle")->setText("Brain Test");
-    title->bOKClick();
+    title->findChild<QPushButton*>("bOK")->click();
 
-    form->answer = false;
+    boxes.answers = {false};
     QTest::mouseClick(Child("bSave"), Qt::LeftButton);
-    EXPECT_EQ(form->prompts, QStringList{"Save settings to Prank.ini?"});
+    EXPECT_EQ(boxes.seen, QStringList{"Exit and Save: Save settings to Prank.ini?"});
     EXPECT_EQ(Saved(), "");  // Cancel writes nothing
-    EXPECT_EQ(form->terminated, 0);
+    EXPECT_EQ(program->terminated, 0);
 
-    form->answer = true;
     QTest::mouseClick(Child("bSave"), Qt::LeftButton);
-    EXPECT_EQ(form->terminated, 1);
+    EXPECT_EQ(program->terminated, 1);
     jostl::JokeSettings back;
     jostl::LoadSettings("Prank.ini", back);
     EXPECT_EQ(back.Title, "Brain Test");
@@ -290,18 +275,10 @@ TEST_F(ConfigFormTest, AFailingWriteIsShownAndTheEditorStays) {
     Create();
     ShowActive();
     JostlApplication::SetTitle("Intelligence Test");
-    QString caption, text;
-    QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            caption = box->windowTitle();
-            text = box->text();
-            box->accept();
-        }
-    });
     QTest::mouseClick(Child("bSave"), Qt::LeftButton);
-    EXPECT_EQ(caption, "Intelligence Test");
-    EXPECT_EQ(text, QString::fromStdString("Unable to write to " + settings.IniPath + "."));
-    EXPECT_EQ(form->terminated, 0);
+    ASSERT_EQ(boxes.seen.size(), 2);
+    EXPECT_EQ(boxes.seen[1], QString::fromStdString("Intelligence Test: Unable to write to " + settings.IniPath + "."));
+    EXPECT_EQ(program->terminated, 0);
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -309,7 +286,7 @@ TEST_F(ConfigFormTest, ClosingEndsWithoutWriting) {
     Create();
     ShowActive();
     form->close();
-    EXPECT_EQ(form->terminated, 1);
+    EXPECT_EQ(program->terminated, 1);
     EXPECT_FALSE(std::filesystem::exists(ProfileDir() + "/Prank.ini"));
 }
 

@@ -22,6 +22,9 @@
 #include "ConfigUnit.h"
 #include "DesktopSession.h"
 #include "DialogFrame.h"
+#include "ProcessStart.h"
+#include "Program.h"
+#include "ScreenCapturePicture.h"
 #include "ScreenCapturePortal.h"
 
 using namespace jostl;
@@ -40,27 +43,32 @@ JokeSettings Sample(bool configMode = false) {
     return s;
 }
 
-// The windows as the main routine creates them in a session whose desktop
-// was photographed first.
+class NoStarter : public ProcessStarter {
+public:
+    void StartDetached(const QString&, const QStringList&) override {}
+};
+
+std::unique_ptr<ScreenCapture> PhotographedFirst(const JokeSettings& s, const QImage& desktop) {
+    auto capture = MakePictureCapture([desktop] { return desktop; });
+    if (!s.ConfigMode) capture->PhotographBeforeWindows();
+    return capture;
+}
+
+// The program as the main routine starts it in a session whose desktop was
+// photographed first.
 struct DrawnRun {
-    DrawnRun(JokeSettings s, const QImage& desktop) : settings(std::move(s)) {
-        forms.DrawnDialog = true;
-        annoy = std::make_unique<TAnnoyForm>(settings, forms);
-        forms.AnnoyForm = annoy.get();
-        annoy->FormCreate();
-        config = std::make_unique<TConfigForm>(settings, forms);
-        forms.ConfigForm = config.get();
-        config->FormCreate();
-        backdrop = std::make_unique<TBackgroundForm>(settings, forms);
-        forms.BackgroundForm = backdrop.get();
-        backdrop->FormCreate();
-        if (!desktop.isNull()) backdrop->SetScreenCapture(MakePictureCapture(desktop));
+    DrawnRun(JokeSettings s, const QImage& desktop)
+        : settings(std::move(s)), program(settings, PhotographedFirst(settings, desktop), std::make_unique<NoStarter>()) {
+        program.Start();
+        annoy = &program.AnnoyForm();
+        config = &program.ConfigForm();
+        backdrop = &program.BackgroundForm();
     }
     JokeSettings settings;
-    Forms forms;
-    std::unique_ptr<TAnnoyForm> annoy;
-    std::unique_ptr<TConfigForm> config;
-    std::unique_ptr<TBackgroundForm> backdrop;
+    Program program;
+    TAnnoyForm* annoy = nullptr;
+    TConfigForm* config = nullptr;
+    TBackgroundForm* backdrop = nullptr;
 };
 
 QImage PlainDesktop(QSize size) {
@@ -142,7 +150,7 @@ private slots:
         QVERIFY(!run.config->isVisible());
         QVERIFY(run.backdrop->isFullScreen());
         const Rect expected = CentredDialog({screen.x(), screen.y(), screen.width(), screen.height()});
-        const Rect& d = run.backdrop->DialogBounds();
+        const Rect& d = run.program.Joke().Dialog();
         QCOMPARE(QRect(d.left, d.top, d.width, d.height), QRect(expected.left, expected.top, 453, 188));
         // The controls stand where the same arithmetic puts them on X11.
         QCOMPARE(run.backdrop->findChild<QPushButton*>("ButtonA")->pos(), QPoint(d.left + 10, d.top + 148));

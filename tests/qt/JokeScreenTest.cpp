@@ -10,38 +10,13 @@
 #include "AnnoyBG.h"
 #include "AnnoyUnit.h"
 #include "ConfigUnit.h"
+#include "TestProgram.h"
 #include "DialogLayout.h"
 #include "LineLabel.h"
-#include "ProcessStart.h"
-#include "ScreenCapture.h"
 
 using namespace jostl;
 
 namespace {
-
-struct Started {
-    QString program;
-    QStringList arguments;
-};
-
-class RecordingStarter : public ProcessStarter {
-public:
-    explicit RecordingStarter(QList<Started>& log) : log_(log) {}
-    void StartDetached(const QString& program, const QStringList& arguments) override { log_.append({program, arguments}); }
-
-private:
-    QList<Started>& log_;
-};
-
-// A desktop of one colour, the size of the screen in device pixels.
-class PlainCapture : public ScreenCapture {
-public:
-    QImage Capture(const QWidget& onScreen) override {
-        QImage image(onScreen.screen()->geometry().size(), QImage::Format_RGB32);
-        image.fill(QColor(10, 120, 30));
-        return image;
-    }
-};
 
 JokeSettings Sample() {
     JokeSettings s;
@@ -57,33 +32,30 @@ JokeSettings Sample() {
     return s;
 }
 
-// The four windows as the main routine creates them, with the platform seams replaced.
+// The program as the main routine starts it, with the platform seams replaced.
 struct JokeRun {
-    explicit JokeRun(JokeSettings s) : settings(std::move(s)) {
-        annoy = std::make_unique<TAnnoyForm>(settings, forms);
-        forms.AnnoyForm = annoy.get();
-        annoy->FormCreate();
-        config = std::make_unique<TConfigForm>(settings, forms);
-        forms.ConfigForm = config.get();
-        config->FormCreate();
-        backdrop = std::make_unique<TBackgroundForm>(settings, forms);
-        forms.BackgroundForm = backdrop.get();
-        backdrop->SetScreenCapture(std::make_unique<PlainCapture>());
-        backdrop->SetProcessStarter(std::make_unique<RecordingStarter>(started));
-        backdrop->FormCreate();
+    explicit JokeRun(JokeSettings s)
+        : settings(std::move(s)),
+          program(settings, std::make_unique<PlainCapture>(), std::make_unique<RecordingStarter>(started)) {
+        program.Start();
+        annoy = &program.AnnoyForm();
+        config = &program.ConfigForm();
+        backdrop = &program.BackgroundForm();
     }
     QPushButton* Button(const char* name) const { return backdrop->findChild<QPushButton*>(name); }
     TLineLabel* Label(int n) const { return backdrop->findChild<TLineLabel*>(QStringLiteral("Label%1").arg(n)); }
     // Up once the first paint has placed and captioned the buttons.
     bool Up() const { return backdrop->isVisible() && Button("ButtonA")->isVisible(); }
-    QPoint Home(JokeButton b) const { return {backdrop->HomePos().joke[b].left, backdrop->HomePos().joke[b].top}; }
+    const Rect& Dialog() const { return program.Joke().Dialog(); }
+    const JumpTables& Tables() const { return program.Joke().Tables(); }
+    QPoint Home(JokeButton b) const { return {program.Joke().HomePos().joke[b].left, program.Joke().HomePos().joke[b].top}; }
 
     JokeSettings settings;
-    Forms forms;
     QList<Started> started;
-    std::unique_ptr<TAnnoyForm> annoy;
-    std::unique_ptr<TConfigForm> config;
-    std::unique_ptr<TBackgroundForm> backdrop;
+    Program program;
+    TAnnoyForm* annoy = nullptr;
+    TConfigForm* config = nullptr;
+    TBackgroundForm* backdrop = nullptr;
 };
 
 void MoveOver(QWidget* w) {
@@ -106,7 +78,7 @@ private slots:
         QCOMPARE(run.backdrop->geometry(), screen);
         QVERIFY(run.backdrop->isFullScreen());
         QCOMPARE(run.backdrop->DesktopImage().size(), screen.size());
-        const Rect& d = run.backdrop->DialogBounds();
+        const Rect& d = run.Dialog();
         QCOMPARE(QRect(d.left, d.top, d.width, d.height), run.annoy->frameGeometry());
         // Buttons at home with their captions, Quit the default.
         QCOMPARE(run.Home(ButtonA), QPoint(d.left + 10, d.top + 148));
@@ -136,9 +108,9 @@ private slots:
         QVERIFY(run.Button("ButtonA")->isVisible());  // shown blank
         QVERIFY(!run.Button("ButtonB")->isVisible());
         QVERIFY(run.Button("ButtonC")->isVisible());
-        QCOMPARE(run.Button("ButtonC")->x(), run.backdrop->DialogBounds().left + 220);
+        QCOMPARE(run.Button("ButtonC")->x(), run.Dialog().left + 220);
         QCOMPARE(run.Button("ExitButton")->text(), QStringLiteral("&&Go"));  // a literal ampersand, no accelerator
-        QTest::keyClick(run.backdrop.get(), Qt::Key_G);
+        QTest::keyClick(run.backdrop, Qt::Key_G);
         QVERIFY(run.started.isEmpty());
     }
 
@@ -151,8 +123,8 @@ private slots:
         QTRY_VERIFY(a.Up() && b.Up());
         const int extra = b.Label(1)->height() - a.Label(1)->height();
         QVERIFY(extra > 10);
-        for (int n = 2; n <= 7; ++n) QCOMPARE(b.Label(n)->y() - b.backdrop->DialogBounds().top,
-                                              a.Label(n)->y() - a.backdrop->DialogBounds().top + extra);
+        for (int n = 2; n <= 7; ++n) QCOMPARE(b.Label(n)->y() - b.Dialog().top,
+                                              a.Label(n)->y() - a.Dialog().top + extra);
         QCOMPARE(b.Label(4)->height(), b.Label(3)->height());
     }
 
@@ -173,14 +145,14 @@ private slots:
         QPushButton* a = run.Button("ButtonA");
         QPushButton* b = run.Button("ButtonB");
         QVERIFY(a->hasMouseTracking());
-        const JumpTable& table = run.backdrop->Tables()[ButtonA];
+        const JumpTable& table = run.Tables()[ButtonA];
         MoveOver(b);
         for (int move = 0; move < 33; ++move) {
             MoveOver(a);
             const Point expected = table[move % kJumpPlaces];  // after 32 places, the first again
             QCOMPARE(a->pos(), QPoint(expected.left, expected.top));
         }
-        QCOMPARE(b->pos(), QPoint(run.backdrop->Tables()[ButtonB][0].left, run.backdrop->Tables()[ButtonB][0].top));
+        QCOMPARE(b->pos(), QPoint(run.Tables()[ButtonB][0].left, run.Tables()[ButtonB][0].top));
     }
 
     void lettersClickTheirButtons_data() {
@@ -244,8 +216,8 @@ private slots:
         QFETCH(bool, minimised);
         JokeRun run(Sample());
         QTRY_VERIFY(run.Up());
-        const Rect& d = run.backdrop->DialogBounds();
-        QTest::mouseClick(run.backdrop.get(), Qt::LeftButton, Qt::NoModifier, QPoint(d.left, d.top) + offset);
+        const Rect& d = run.Dialog();
+        QTest::mouseClick(run.backdrop, Qt::LeftButton, Qt::NoModifier, QPoint(d.left, d.top) + offset);
         QCOMPARE(run.backdrop->isMinimized(), minimised);
     }
 
@@ -255,7 +227,7 @@ private slots:
         JokeRun run(s);
         QTRY_VERIFY(run.Up());
         TLineLabel* seventh = run.Label(7);
-        QVERIFY(seventh->geometry().bottom() > run.backdrop->DialogBounds().top + 188);
+        QVERIFY(seventh->geometry().bottom() > run.Dialog().top + 188);
         QTest::mouseClick(seventh, Qt::LeftButton, Qt::NoModifier, QPoint(5, seventh->height() - 2));
         QVERIFY(!run.backdrop->isMinimized());
     }

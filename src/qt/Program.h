@@ -1,0 +1,50 @@
+#pragma once
+// The one owner of the program's windows: creates them in their order, ties
+// each to the core object it forwards to, and runs the start-up sequence.
+#include <memory>
+
+#include "ConfigEditor.h"
+#include "JokeScreen.h"
+
+class ProcessStarter;
+class ScreenCapture;
+class TAnnoyForm;
+class TBackgroundForm;
+class TConfigForm;
+class TTitleForm;
+
+class Program : public jostl::ProgramView {
+public:
+    // `capture` is the way of taking the screen chosen for this session.
+    Program(jostl::JokeSettings& settings, std::unique_ptr<ScreenCapture> capture,
+            std::unique_ptr<ProcessStarter> starter);
+    ~Program() override;
+
+    // Creates the four windows and runs their creation handlers in the
+    // design's order; the event loop then does the rest.
+    void Start();
+
+    TAnnoyForm& AnnoyForm() const { return *annoy_; }
+    TConfigForm& ConfigForm() const { return *config_; }
+    TBackgroundForm& BackgroundForm() const { return *backdrop_; }
+    TTitleForm& TitleForm() const { return *title_; }
+    const jostl::JokeScreen& Joke() const { return *joke_; }
+
+    // jostl::ProgramView
+    void SetTitle(std::string_view title) override;
+    void Minimise() override;
+    void StartCommand(std::string_view commandLine) override;
+    void Terminate() override;
+    void ShowEditor() override;
+
+private:
+    jostl::JokeSettings& settings_;
+    std::unique_ptr<ScreenCapture> capture_;
+    std::unique_ptr<ProcessStarter> starter_;
+    std::unique_ptr<TAnnoyForm> annoy_;
+    std::unique_ptr<TConfigForm> config_;
+    std::unique_ptr<TBackgroundForm> backdrop_;
+    std::unique_ptr<TTitleForm> title_;
+    std::unique_ptr<jostl::JokeScreen> joke_;
+    std::unique_ptr<jostl::ConfigEditor> editor_;
+};
