@@ -73,6 +73,14 @@ std::vector<ProfileStep> SampleFileSteps() {
 
 void WriteSampleFile(std::string_view iniPath) { EditProfile(iniPath, SampleFileSteps()); }
 
+std::string SampleFolderWords(const std::vector<std::string>& names) {
+    constexpr std::size_t kDesignedWords = std::string_view("the WINDOWS directory").size();
+    for (const std::string& name : names) {
+        if (name.size() <= kDesignedWords) return name;
+    }
+    return names.empty() ? std::string() : names.back();
+}
+
 void FillInstructionScreen(JokeSettings& s, std::string_view defaultTitle) {
     const std::string indent22(22, ' ');
     const std::string indent28(28, ' ');
@@ -83,7 +91,9 @@ void FillInstructionScreen(JokeSettings& s, std::string_view defaultTitle) {
     Store(s.Lines[2], "    Easy as:   1) Rename this Executable [" + std::string(defaultTitle) +
                           std::string(ExecutableSuffix()) + "]");
     Store(s.Lines[3], indent22 + "2) Build an INI file (with a name matching that in step 1).");
-    Store(s.Lines[4], indent28 + "[look for a sample file in the WINDOWS directory, called JOSTL.INI]");
+    // Says where the sample really is: the per-user folder, not the Windows directory.
+    Store(s.Lines[4], indent28 + "[look for a sample file in " + SampleFolderWords(ProfileDirectoryNames()) +
+                          ", called JOSTL.INI]");
     Store(s.Lines[5], indent28 + "OPTIONAL: Use the built-in configuration tool to alter the INI file");
     Store(s.Lines[6], indent22 + "3) Send the EXE and INI files to an unsuspecting friend");
     Store(s.ExitCaption, "Exit");

@@ -31,6 +31,12 @@ std::vector<ProfileStep> SampleFileSteps();
 // Writes every entry with one store of the file.
 void WriteSampleFile(std::string_view iniPath = kSampleFileName);
 
+// The folder holding the sample as the instruction screen names it: the first
+// of `names` (ProfileDirectoryNames) no longer than the 21 characters of "the
+// WINDOWS directory" it stands in for, so that line is never longer than
+// designed and stays within the dialog; the last of them otherwise.
+std::string SampleFolderWords(const std::vector<std::string>& names);
+
 void FillInstructionScreen(JokeSettings& settings, std::string_view defaultTitle);
 
 // Writes the sample when there is none yet, then fills the settings with the

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace jostl {
 
@@ -13,6 +14,12 @@ namespace jostl {
 // counterpart of the Windows directory): $XDG_CONFIG_HOME/jostl, or
 // ~/.config/jostl. Nothing when the user has no such place.
 std::optional<std::string> ProfileDirectory();
+
+// How a person would write the per-user directory, the shortest standard
+// spelling first: here the path with the home as "~" (~/.config/jostl), then,
+// where XDG_CONFIG_HOME places it, that variable's name (XDG_CONFIG_HOME/jostl);
+// on Windows %APPDATA%\JOSTL.
+std::vector<std::string> ProfileDirectoryNames();
 
 // The path the program was started by, made absolute through PATH or the
 // working directory, but not resolved through symbolic links: a link

@@ -43,6 +43,19 @@ std::optional<std::string> ProfileDirectory() {
     return (fs::path(*home) / ".config" / "jostl").string();
 }
 
+std::vector<std::string> ProfileDirectoryNames() {
+    const auto dir = ProfileDirectory();
+    if (!dir) return {"~/.config/jostl"};
+    std::vector<std::string> names;
+    const auto home = HomeDirectory();
+    const fs::path inHome = home ? fs::path(*dir).lexically_relative(fs::path(*home).lexically_normal()) : fs::path();
+    if (inHome.empty() || *inHome.begin() == "..") names.push_back(*dir);
+    else names.push_back(inHome == "." ? "~" : "~/" + inHome.string());
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg == '/') names.push_back("XDG_CONFIG_HOME/jostl");
+    return names;
+}
+
 std::string ExecutablePath(std::string_view argv0) {
     const fs::path given{std::string(argv0)};
     if (!argv0.empty()) {

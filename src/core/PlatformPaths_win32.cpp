@@ -34,6 +34,9 @@ std::optional<std::string> ProfileDirectory() {
     return dir;
 }
 
+// As Explorer's address bar and the command prompt take it.
+std::vector<std::string> ProfileDirectoryNames() { return {"%APPDATA%\\JOSTL"}; }
+
 // Files a person put into the Windows directory, as the sample's note says, are still found.
 std::optional<std::string> ReadOnlyProfileDirectory() {
     wchar_t dir[MAX_PATH];

@@ -1,9 +1,26 @@
 #pragma once
-// Whether the display the toolkit is about to open can be reached, asked
-// before the application object exists: the toolkit itself aborts without one.
-#include <optional>
+// The toolkit opens its display while the application object is built, and
+// when it cannot it prints its own lines and aborts. Between this guard's
+// construction and Opened(), that failure (whichever platform the toolkit
+// tried) is one line on stderr and exit code 1 instead; anything else written
+// to stderr meanwhile is held back and shown once the display is open.
 #include <string>
+#include <vector>
 
-// The line to print when no display can be opened; nothing when it can, or
-// when the toolkit is set to a platform this check does not know.
-std::optional<std::string> DisplayProblem();
+class DisplayGuard {
+public:
+    DisplayGuard();  // before the application object
+    ~DisplayGuard();
+    DisplayGuard(const DisplayGuard&) = delete;
+    DisplayGuard& operator=(const DisplayGuard&) = delete;
+
+    // After the application object: the display is open.
+    void Opened();
+
+private:
+    bool open_ = false;
+};
+
+// The line for a toolkit that could start none of `platforms` (the platform
+// plugins it tried, in order), naming the display each one was after.
+std::string DisplayFailureLine(const std::vector<std::string>& platforms);

@@ -2,7 +2,6 @@
 // event loop.
 #include <QMessageBox>
 
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -22,14 +21,11 @@ int main(int argc, char** argv) {
     // an argument such as "-style" or "-display" is a file name, not an option.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const std::string exePath = jostl::ExecutablePath(argc > 0 && argv[0] ? argv[0] : "");
-    // Without a display the toolkit would abort; say so plainly instead.
-    if (const auto problem = DisplayProblem()) {
-        std::fprintf(stderr, "%s\n", problem->c_str());
-        return 1;
-    }
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("jostl"), nullptr};
+    DisplayGuard display;  // without a display: one plain line and exit code 1, not the toolkit's abort
     JostlApplication app(qtArgc, qtArgv);
+    display.Opened();
     LoadDesignedFonts();
 
     static jostl::JokeSettings settings;  // the one record, alive for the whole run

@@ -65,13 +65,28 @@ TEST_F(GeneratorTest, InstructionScreenNamesTheExecutable) {
     EXPECT_EQ(s.Lines[1], "");
     EXPECT_EQ(s.Lines[2], "    Easy as:   1) Rename this Executable [Prank" + std::string(ExecutableSuffix()) + "]");
     EXPECT_EQ(s.Lines[3], std::string(22, ' ') + "2) Build an INI file (with a name matching that in step 1).");
-    EXPECT_EQ(s.Lines[4], std::string(28, ' ') + "[look for a sample file in the WINDOWS directory, called JOSTL.INI]");
+    // Line 5 names the platform's folder (PlatformPosixTest, PlatformWin32Test).
+    EXPECT_EQ(s.Lines[4].rfind(std::string(28, ' ') + "[look for a sample file in ", 0), 0u) << s.Lines[4];
+    EXPECT_TRUE(s.Lines[4].ends_with(", called JOSTL.INI]")) << s.Lines[4];
+    EXPECT_EQ(s.Lines[4].find("WINDOWS"), std::string::npos) << s.Lines[4];
     EXPECT_EQ(s.Lines[6], std::string(22, ' ') + "3) Send the EXE and INI files to an unsuspecting friend");
     EXPECT_EQ(s.ExitCaption, "Exit");
     EXPECT_EQ(s.FirstCaption, "Version 3.0");
     EXPECT_EQ(s.SecondCaption, "");
     EXPECT_EQ(s.ThirdCaption, "");
     EXPECT_EQ(s.RunCommand, "");
+}
+
+TEST(SampleFolderWords, TheFirstNameNoLongerThanTheDesignedWords) {
+    struct Case { std::vector<std::string> names; const char* shown; };
+    const Case cases[] = {
+        {{"~/.config/jostl"}, "~/.config/jostl"},
+        {{"%APPDATA%\\JOSTL"}, "%APPDATA%\\JOSTL"},
+        {{"~/.local/config/jostl", "XDG_CONFIG_HOME/jostl"}, "~/.local/config/jostl"},  // 21: as designed
+        {{"/srv/config/of/ann/jostl", "XDG_CONFIG_HOME/jostl"}, "XDG_CONFIG_HOME/jostl"},
+        {{"/a/very/long/folder/indeed/jostl"}, "/a/very/long/folder/indeed/jostl"},  // no shorter name: the path
+    };
+    for (const Case& c : cases) EXPECT_EQ(SampleFolderWords(c.names), c.shown);
 }
 
 TEST_F(GeneratorTest, AnExistingSampleIsLeftByteForByte) {

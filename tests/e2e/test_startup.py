@@ -1,7 +1,10 @@
 """Start-up as a user meets it: no file yet, then the sample's joke."""
 import os
+import socket
+import struct
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -56,24 +59,125 @@ class FirstStart(unittest.TestCase):
             self.assertEqual(os.listdir(s.profile_dir), ["JOSTL.ini"])
 
 
+class RationedDisplay:
+    """A display in front of a real X server that lets `admit` clients through
+    and turns every later one away, as a server with a full client table does."""
+
+    def __init__(self, real_display, admit):
+        self.real = real_display and "\0/tmp/.X11-unix/X" + real_display.lstrip(":")
+        self.admit = admit
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        for number in range(700, 800):  # a free display number, in the abstract namespace
+            try:
+                self.listener.bind("\0/tmp/.X11-unix/X%d" % number)
+                break
+            except OSError:
+                continue
+        self.display = ":%d" % number
+        self.listener.listen(8)
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            if self.admit > 0:
+                self.admit -= 1
+                server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                server.connect(self.real)
+                for a, b in ((client, server), (server, client)):
+                    threading.Thread(target=self._pump, args=(a, b), daemon=True).start()
+            else:
+                self._refuse(client)
+
+    @staticmethod
+    def _refuse(client):
+        # The connection setup's "Failed" answer, in the byte order the client chose.
+        request = client.recv(4096)
+        order = "<" if request[:1] == b"l" else ">"
+        reason = b"Maximum number of clients reached"
+        padded = reason + b"\0" * (-len(reason) % 4)
+        client.sendall(struct.pack(order + "BBHHH", 0, len(reason), 11, 0, len(padded) // 4) + padded)
+        client.close()
+
+    @staticmethod
+    def _pump(source, sink):
+        try:
+            while data := source.recv(65536):
+                sink.sendall(data)
+        except OSError:
+            pass
+        for end in (source, sink):
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.listener.close()
+
+
 class NoDisplay(unittest.TestCase):
     def run_without(self, **env):
-        with tempfile.TemporaryDirectory() as home:
-            base = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-            base.update(XDG_CONFIG_HOME=home, HOME=home, XDG_SESSION_TYPE="x11", **env)
+        with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as runtime:
+            base = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR")}
+            base.update(XDG_CONFIG_HOME=home, HOME=home, XDG_SESSION_TYPE="x11")
+            base.update({k: v.replace("{runtime}", runtime) for k, v in env.items()})
+            base = {k: v for k, v in base.items() if v is not None}
             result = subprocess.run([JOSTL], env=base, capture_output=True, timeout=30)
             self.assertEqual(os.listdir(home), [], "the program went on without a display")
             return result
 
-    def test_no_display_is_one_clear_line_and_exit_code_1(self):
-        result = self.run_without()
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.decode(), "JOSTL: no display to open: DISPLAY is not set\n")
+    def assert_one_line(self, result, line):
+        # Exit code 1 of its own: not the toolkit's abort (SIGABRT, a core), nor its lines.
+        self.assertEqual((result.returncode, result.stderr.decode()), (1, line + "\n"))
 
-    def test_a_display_that_cannot_be_opened_is_named(self):
-        result = self.run_without(DISPLAY=":987")
-        self.assertEqual(result.returncode, 1)
-        self.assertEqual(result.stderr.decode(), 'JOSTL: cannot open display ":987"\n')
+    def test_every_display_the_toolkit_cannot_open_is_one_line_and_exit_code_1(self):
+        runtime = "{runtime}"
+        rows = [
+            ("no display", {}, "JOSTL: no display to open: DISPLAY is not set"),
+            ("a display that cannot be opened", {"DISPLAY": ":987"}, 'JOSTL: cannot open display ":987"'),
+            # Wayland first, then X, as the toolkit falls back.
+            ("WAYLAND_DISPLAY with no compositor behind it, no DISPLAY",
+             {"WAYLAND_DISPLAY": "wayland-jostl-none", "XDG_RUNTIME_DIR": runtime},
+             'JOSTL: cannot open Wayland display "wayland-jostl-none"; no display to open: DISPLAY is not set'),
+            ("the same in a Wayland session, with an X display that cannot be opened",
+             {"WAYLAND_DISPLAY": "wayland-jostl-none", "XDG_RUNTIME_DIR": runtime, "XDG_SESSION_TYPE": "wayland",
+              "DISPLAY": ":987"},
+             'JOSTL: cannot open Wayland display "wayland-jostl-none"; cannot open display ":987"'),
+            ("Wayland asked for, no compositor", {"QT_QPA_PLATFORM": "wayland", "XDG_RUNTIME_DIR": runtime},
+             'JOSTL: cannot open Wayland display "wayland-0"'),
+            # libwayland writes its own complaint straight to stderr.
+            ("Wayland asked for, no runtime folder", {"QT_QPA_PLATFORM": "wayland"},
+             'JOSTL: cannot open Wayland display "wayland-0" (XDG_RUNTIME_DIR is not set)'),
+            ("a platform that does not exist", {"QT_QPA_PLATFORM": "nonesuch", "DISPLAY": ":987"},
+             'JOSTL: cannot start the Qt platform "nonesuch"'),
+            ("the toolkit's reports switched off", {"DISPLAY": ":987", "QT_LOGGING_RULES": "*=false"},
+             "JOSTL: no display could be opened"),
+        ]
+        for name, env, line in rows:
+            with self.subTest(name):
+                self.assert_one_line(self.run_without(**env), line)
+
+    def test_a_display_that_turns_the_program_away_is_named(self):
+        with RationedDisplay(None, admit=0) as d:
+            self.assert_one_line(self.run_without(DISPLAY=d.display), 'JOSTL: cannot open display "%s"' % d.display)
+
+    def test_a_display_with_room_for_one_more_client_runs_the_program(self):
+        # What a separate check connection would take is the program's own.
+        with Session() as s, RationedDisplay(s.display, admit=1) as d:
+            real = s.env
+            s.env = dict(real, DISPLAY=d.display)
+            s.start()
+            s.env = real
+            s.wait_window("^Jostlemaker$")
+            self.assertIsNone(s.app.poll())
 
 
 if __name__ == "__main__":

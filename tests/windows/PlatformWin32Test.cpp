@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FileSystem.h"
+#include "Generator.h"
 #include "LoadSettings.h"
 #include "PlatformPaths.h"
 #include "Profile.h"
@@ -40,6 +41,12 @@ TEST(WindowsPaths, ExecutableIsTheModuleItself) {
 }
 
 class WindowsProfile : public TempDirTest {};
+
+TEST_F(WindowsProfile, TheInstructionScreenNamesTheFolderWhereTheSampleIs) {
+    JokeSettings s;
+    FillInstructionScreen(s, "Prank");
+    EXPECT_EQ(s.Lines[4], std::string(28, ' ') + "[look for a sample file in %APPDATA%\\JOSTL, called JOSTL.INI]");
+}
 
 TEST_F(WindowsProfile, BareNamesLiveInAppDataAndTheFolderIsMadeOnTheFirstWrite) {
     EXPECT_EQ(ProfileDir(), root_.string() + "\\JOSTL");
