@@ -17,6 +17,7 @@
 #include "GetTitle.h"
 #include "Messages.h"
 #include "PlatformPaths.h"
+#include "DesktopPhotograph.h"
 #include "ScreenCapturePortal.h"
 #include "Startup.h"
 
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     try {
         jostl::SettingsStartup(exePath, args, settings);
         // Before any window: none of the program's may be in the picture.
-        if (portal && !settings.ConfigMode) desktop = PhotographThroughPortal();
+        if (portal && !settings.ConfigMode) desktop = PhotographDesktop();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, JostlApplication::Title(), QString::fromStdString(jostl::WithFullStop(e.what())));
         return 1;
