@@ -77,7 +77,7 @@ QImage KWinScreenShot::Photograph() {
         pipe.CloseWrite();
         // Refused (no .desktop file grants it), or a KWin without this call:
         // the next way.
-        const QDBusMessage reply = bus_.call(call, QDBus::Block, int(patience_.count()));
+        const QDBusMessage reply = bus_.call(call, QDBus::BlockWithGui, int(patience_.count()));
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
         results = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
     }  // the message's copy of the pipe's end closed: the end of KWin's writing is the end of the pipe
