@@ -25,6 +25,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 from harness import start_xvfb  # noqa: E402  (the tests' way of starting a private X server)
 import wayland_session  # noqa: E402  (and of starting a Wayland desktop)
+import photograph_ways  # noqa: E402
 SIZES = [(1920, 1080), (3840, 2160)]
 SAMPLE = """[Application]
 Title=Intelligence Test
@@ -49,7 +50,7 @@ Size1=10
 def build(build_dir):
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     "-DJOSTL_TESTS=OFF", "-DJOSTL_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "jostl_timed", "minimal_window", "--", "-j2"],
+    subprocess.run(["cmake", "--build", build_dir, "--target", "jostl_timed", "minimal_window", "photograph_ways", "--", "-j2"],
                    check=True, stdout=subprocess.DEVNULL)
     return os.path.join(build_dir, "jostl_timed"), os.path.join(build_dir, "minimal_window")
 
@@ -114,6 +115,19 @@ def measure(joke, minimal, width, height, runs, pause):
     finally:
         xvfb.close()
         shutil.rmtree(tmp, ignore_errors=True)
+
+
+def start_ready(exe, env):
+    """ms from the start of a program with the ready probe to its report."""
+    t0 = time.monotonic_ns()
+    proc = subprocess.Popen([exe], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            preexec_fn=wayland_session.as_user())
+    line = proc.stdout.readline().split()
+    proc.kill()
+    proc.wait()
+    if not line or line[0] != b"ready":
+        raise RuntimeError("%s did not report ready" % exe)
+    return (int(line[1]) - t0) / 1e6
 
 
 def measure_wayland(joke, minimal, platform, runs, pause):
@@ -228,6 +242,7 @@ def main():
         print("%-18s %9.1f  (one photograph asked of the backend directly, gdbus's own start included)" %
               ("  of it, portal", backend))
         sys.stdout.flush()
+    photograph_ways.report(start_ready, joke, minimal, os.path.join(args.build_dir, "photograph_ways"), args.runs, args.pause)
 
 
 if __name__ == "__main__":

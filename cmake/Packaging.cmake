@@ -3,6 +3,10 @@
 # dpkg-shlibdeps; Wine's fonts give the windows their designed face.
 install(TARGETS jostl RUNTIME DESTINATION bin)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/jostl RENAME copyright)
+# KWin photographs the screen only for an executable that an installed
+# .desktop file names and grants its screenshot interface; a joke is a link to
+# /usr/bin/jostl, and KWin judges the executable the process runs.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/jostl.desktop DESTINATION share/applications)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME jostl)

@@ -7,8 +7,9 @@ namespace jostl {
 enum class ScreenAccess {
     // The program reads the screen itself, with its own dialog window on it (X11).
     Display,
-    // A Wayland compositor owns the screen: the desktop portal photographs it
-    // before any window exists, and the dialog is drawn on the picture.
+    // A Wayland compositor owns the screen: the desktop is photographed before
+    // any window exists (by the compositor or the desktop portal), and the
+    // dialog is drawn on the picture.
     Portal,
 };
 
@@ -26,8 +27,9 @@ ScreenAccess ChooseScreenAccess(std::string_view qtPlatform, std::string_view xd
 
 namespace jostl {
 
-// The screen could not be photographed through the portal: no session bus, no
-// portal, no screenshot interface, a refusal or no answer in time.
+// No way gave a photograph of the screen: no screencopy or KWin to copy it,
+// and from the portal no session bus, no portal, no screenshot interface, a
+// refusal or no answer in time.
 class ScreenPhotographError : public std::runtime_error {
 public:
     ScreenPhotographError() : std::runtime_error("This desktop does not let programs photograph the screen.") {}

@@ -9,7 +9,7 @@
 
 #include "DialogFrame.h"
 #include "DrawnDialog.h"
-#include "ScreenCapturePortal.h"
+#include "DesktopPhotograph.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ jostl::ScreenAccess SessionScreenAccess() {
 
 std::unique_ptr<ScreenCapture> MakePictureCapture() {
     if (SessionScreenAccess() != jostl::ScreenAccess::Portal) return nullptr;
-    return MakePictureCapture([] { return PhotographThroughPortal(); });
+    return MakePictureCapture([] { return PhotographDesktop(); });
 }
 
 std::unique_ptr<ScreenCapture> MakePictureCapture(std::function<QImage()> photograph) {

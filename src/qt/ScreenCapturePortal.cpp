@@ -28,6 +28,8 @@ const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 // A photograph of a few screens of 8K still fits; a broken file cannot ask
 // for more.
 constexpr int kPictureLimitMiB = 2048;
+// A portal that took no answer in a minute may take no close either.
+constexpr int kCloseWaitMs = 2000;
 
 // One Screenshot request: the answer comes as the Response signal of a
 // request object whose path the caller can tell in advance, so the program
@@ -58,6 +60,10 @@ public:
 
         QTimer::singleShot(patience, &loop_, [this] { loop_.exit(); });
         if (!done_) loop_.exec();
+        // Unanswered: the desktop's question (a permission dialog) may still
+        // be open. It goes before the program's message comes, which would
+        // otherwise open under it, out of reach.
+        if (!done_ && !listening_.isEmpty()) Close(listening_);
         return uri_.isLocalFile() ? uri_.toLocalFile() : QString();
     }
 
@@ -81,6 +87,13 @@ private:
         if (!path.isEmpty())
             bus_.connect(QString(), path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"), this,
                          SLOT(Response(uint, QVariantMap)));
+    }
+
+    void Close(QString request) {  // a copy: Listen clears the member it came from
+        Listen(QString());
+        bus_.call(QDBusMessage::createMethodCall(kPortal, request, QStringLiteral("org.freedesktop.portal.Request"),
+                                                 QStringLiteral("Close")),
+                  QDBus::BlockWithGui, kCloseWaitMs);
     }
 
     void Called(QDBusPendingCallWatcher* watcher) {

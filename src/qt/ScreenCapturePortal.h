@@ -13,5 +13,7 @@ constexpr std::chrono::seconds kPortalPatience{60};
 
 // Asks the portal for a photograph of the whole desktop and waits for it,
 // running the event loop meanwhile. The file the portal wrote is deleted once
-// read. Throws jostl::ScreenPhotographError when there is no picture.
+// read. Unanswered within patience, the request is closed, and with it any
+// question the desktop still shows. Throws jostl::ScreenPhotographError when
+// there is no picture.
 QImage PhotographThroughPortal(std::chrono::milliseconds patience = kPortalPatience);

@@ -51,10 +51,21 @@ class Package(unittest.TestCase):
     def test_installs_the_program_and_its_licence(self):
         files = sorted(os.path.relpath(os.path.join(d, f), self.root)
                        for d, _, fs in os.walk(self.root) for f in fs)
-        self.assertEqual(files, ["usr/bin/jostl", "usr/share/doc/jostl/copyright"])
+        self.assertEqual(files, ["usr/bin/jostl", "usr/share/applications/jostl.desktop", "usr/share/doc/jostl/copyright"])
         self.assertTrue(os.access(os.path.join(self.root, "usr/bin/jostl"), os.X_OK))
         with open(os.path.join(self.root, "usr/share/doc/jostl/copyright")) as f:
             self.assertIn("Permission is hereby granted", f.read())
+
+    def test_kwin_may_photograph_the_screen_for_the_installed_program(self):
+        with open(os.path.join(self.root, "usr/share/applications/jostl.desktop")) as f:
+            lines = f.read().splitlines()
+        self.assertEqual(lines[0], "[Desktop Entry]")
+        self.assertIn("Exec=/usr/bin/jostl", lines)
+        self.assertIn("X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2", lines)
+        if shutil.which("desktop-file-validate"):
+            out = subprocess.run(["desktop-file-validate", os.path.join(self.root, "usr/share/applications/jostl.desktop")],
+                                 capture_output=True, text=True)
+            self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
 
     def test_the_installed_program_runs_and_makes_a_joke(self):
         exe = os.path.join(self.root, "usr/bin/jostl")

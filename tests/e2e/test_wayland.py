@@ -1,9 +1,10 @@
 """The joke in a Wayland session, as a recipient meets it: the desktop
-photographed through the portal, the dialog drawn on the frozen picture, the
-same live controls; and the message where the desktop gives no picture.
+photographed before any window exists (sway: by the compositor's screencopy,
+without the pointer), the dialog drawn on the frozen picture, the same live
+controls; and the message where the desktop gives no picture.
 
-Under sway (headless, screenshot portal) with Qt on Wayland itself and through
-Xwayland; under weston, whose portal cannot take screenshots.
+Under sway (headless) with Qt on Wayland itself and through Xwayland; under
+weston, which has neither screencopy nor a portal that can take screenshots.
 """
 import json
 import os
@@ -144,6 +145,19 @@ class SwayJoke:
         self.assertTrue(uniform(frozen, L + 10, T + 122, DW - 20, 20), "the client area is not plain")
         self.assertIsNone(app.poll())
 
+    def test_no_pointer_is_frozen_into_the_joke(self):
+        d = self.desktop
+        spot = (W - 300, H - 250)   # over the desktop, away from the dialog and the clock
+        box = (spot[0] - 40, spot[1] - 40, 80, 80)
+        d.move(*PARK)
+        clean = d.screenshot()
+        d.move(*spot)
+        self.assertNotEqual(d.screenshot().region(*box), clean.region(*box), "the pointer does not show here")
+        self.start_joke()
+        d.move(*PARK)
+        Session.wait_for(lambda: d.screenshot().region(*box) == clean.region(*box), 5,
+                         "a pointer is frozen into the joke where it stood at the start")
+
     def test_a_joke_button_jumps_to_its_table_place(self):
         d = self.desktop
         self.start_joke()
@@ -173,14 +187,18 @@ class SwayJoke:
         d.swaymsg('[title="^Prank Test$"] kill')
         self.assertEqual(self.wait_exit(app), 0)
 
-    def test_without_a_session_bus_a_message_and_exit_code_1(self):
+    def test_without_a_session_bus_screencopy_still_serves(self):
+        # The compositor photographs the desktop itself: no portal, no bus.
         d = self.desktop
-        app = self.start(env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(d.home, "no-bus")})
-        box = Session.wait_for(lambda: next((w for w in windows(json.loads(d.swaymsg("-t", "get_tree")))
-                                            if w["pid"] == app.pid), None), 20, "no message appeared")
-        self.assertEqual(box["fullscreen_mode"], 0)
+        mark = os.path.join(d.home, "ran-nobus-" + self.platform)
+        app = self.start(run="touch " + mark,
+                         env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(d.home, "no-bus")})
+        Session.wait_for(lambda: app.poll() is not None or button_at(d.screenshot(), L + DW - 85, T + 148), 30,
+                         "the joke screen did not appear")
+        self.assertIsNone(app.poll(), "the program ended: " + d.logs()[-2000:])
         d.key("Return")
-        self.assertEqual(self.wait_exit(app), 1)
+        self.assertEqual(self.wait_exit(app), 0)
+        Session.wait_for(lambda: os.path.exists(mark), 10, "the command did not run")
 
 
 class NativeWayland(SwayJoke, unittest.TestCase):

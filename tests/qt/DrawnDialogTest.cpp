@@ -87,7 +87,14 @@ public:
 
     QString introspect(const QString&) const override { return {}; }
 
+    QString asked, closed;  // the request's path, and the one closed
+
     bool handleMessage(const QDBusMessage& call, const QDBusConnection& bus) override {
+        if (call.member() == QLatin1String("Close") && call.interface() == QLatin1String("org.freedesktop.portal.Request")) {
+            closed = call.path();
+            bus.send(call.createReply());
+            return true;
+        }
         if (call.member() != QLatin1String("Screenshot")) return false;
         ++requests;
         if (answer == Answer::NoInterface) {
@@ -99,6 +106,7 @@ public:
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString request = "/org/freedesktop/portal/desktop/request/" + sender + "/" +
                                 options.value("handle_token").toString();
+        asked = request;
         bus.send(call.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         if (answer == Answer::Silence) return true;
         QDBusMessage response = QDBusMessage::createTargetedSignal(call.service(), request,
@@ -215,8 +223,9 @@ private slots:
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write("\x89PNG not really");
         broken.close();
+        FakePortal* portal = nullptr;
         if (served) {
-            FakePortal* portal = Serve();
+            portal = Serve();
             portal->answer = FakePortal::Answer(answer);
             portal->file = file;
         } else {
@@ -229,13 +238,17 @@ private slots:
         QVERIFY(waited.elapsed() < 8000);
         // Only a file the portal named is the program's to delete.
         QCOMPARE(QFile::exists(file), answer != int(FakePortal::Answer::Picture) || !served);
+        // A question left open would hide the message that follows: closed
+        // when unanswered, left alone once answered.
+        if (portal) QCOMPARE(portal->closed, answer == int(FakePortal::Answer::Silence) ? portal->asked : QString());
     }
 
 private:
     FakePortal* Serve() {
         Unserve();
         portal_ = std::make_unique<FakePortal>();
-        portalBus_->registerVirtualObject("/org/freedesktop/portal/desktop", portal_.get());
+        // Its requests live below it.
+        portalBus_->registerVirtualObject("/org/freedesktop/portal/desktop", portal_.get(), QDBusConnection::SubPath);
         portalBus_->registerService("org.freedesktop.portal.Desktop");
         return portal_.get();
     }

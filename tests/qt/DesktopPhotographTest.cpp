@@ -1,0 +1,326 @@
+// The ways of photographing a Wayland desktop: their order, each one's
+// failure falling through to the next, screencopy against a small compositor
+// of the test's own, and KWin's interface served on a private bus.
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+#include <wayland-server.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DesktopPhotograph.h"
+#include "DesktopSession.h"
+#include "ScreenCaptureKWin.h"
+#include "ScreenCaptureWlr.h"
+#include "wlr-screencopy-unstable-v1-server-protocol.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A way that says what it was asked and answers as told.
+class FakeGrabber : public DesktopGrabber {
+public:
+    FakeGrabber(std::string name, bool serves, QColor picture, std::vector<std::string>& log)
+        : name_(std::move(name)), serves_(serves), picture_(picture), log_(log) {}
+    bool CanServe() override {
+        log_.push_back(name_ + "?");
+        return serves_;
+    }
+    QImage Photograph() override {
+        log_.push_back(name_);
+        if (!picture_.isValid()) return {};
+        QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(picture_);
+        return image;
+    }
+
+private:
+    std::string name_;
+    bool serves_;
+    QColor picture_;
+    std::vector<std::string>& log_;
+};
+
+// The smallest compositor: one 64 × 48 output, shared memory and, where told,
+// screencopy that fails or copies a pattern into the client's buffer.
+class FakeCompositor {
+public:
+    enum class Copy { Absent, Fails, Pattern };
+    Copy copy = Copy::Absent;
+    uint32_t format = WL_SHM_FORMAT_XRGB8888;
+    bool yInvert = false;
+    static constexpr int32_t kWidth = 64, kHeight = 48;
+
+    explicit FakeCompositor(Copy how, uint32_t shmFormat = WL_SHM_FORMAT_XRGB8888, bool inverted = false)
+        : copy(how), format(shmFormat), yInvert(inverted) {
+        display_ = wl_display_create();
+        socket_ = wl_display_add_socket_auto(display_);
+        wl_display_init_shm(display_);
+        wl_display_add_shm_format(display_, WL_SHM_FORMAT_XBGR8888);
+        wl_global_create(display_, &wl_output_interface, 2, this, BindOutput);
+        if (copy != Copy::Absent)
+            wl_global_create(display_, &zwlr_screencopy_manager_v1_interface, 1, this, BindScreenCopy);
+        thread_ = std::thread([this] { wl_display_run(display_); });
+    }
+    ~FakeCompositor() {
+        wl_display_terminate(display_);
+        thread_.join();
+        wl_display_destroy_clients(display_);
+        wl_display_destroy(display_);
+    }
+    const char* Socket() const { return socket_; }
+
+    // The pattern: the row in red, the column in green, blue 200.
+    static QColor Expected(int x, int y) { return QColor(y, x, 200); }
+
+private:
+    static void BindOutput(wl_client* client, void*, uint32_t version, uint32_t id) {
+        wl_resource* output = wl_resource_create(client, &wl_output_interface, int(version), id);
+        wl_resource_set_implementation(output, &kOutputImpl, nullptr, nullptr);
+        wl_output_send_geometry(output, 0, 0, 300, 200, WL_OUTPUT_SUBPIXEL_UNKNOWN, "test", "test",
+                                WL_OUTPUT_TRANSFORM_NORMAL);
+        wl_output_send_mode(output, WL_OUTPUT_MODE_CURRENT, kWidth, kHeight, 60000);
+        if (version >= 2) {
+            wl_output_send_scale(output, 1);
+            wl_output_send_done(output);
+        }
+    }
+    static void BindScreenCopy(wl_client* client, void* data, uint32_t, uint32_t id) {
+        wl_resource* manager = wl_resource_create(client, &zwlr_screencopy_manager_v1_interface, 1, id);
+        wl_resource_set_implementation(manager, &kManagerImpl, data, nullptr);
+    }
+    static void Capture(wl_client* client, wl_resource* manager, uint32_t id, int32_t, wl_resource*) {
+        auto* self = static_cast<FakeCompositor*>(wl_resource_get_user_data(manager));
+        wl_resource* frame = wl_resource_create(client, &zwlr_screencopy_frame_v1_interface, 1, id);
+        wl_resource_set_implementation(frame, &kFrameImpl, self, nullptr);
+        zwlr_screencopy_frame_v1_send_buffer(frame, self->format, kWidth, kHeight, kWidth * 4);
+    }
+    static void CopyFrame(wl_client*, wl_resource* frame, wl_resource* buffer) {
+        auto* self = static_cast<FakeCompositor*>(wl_resource_get_user_data(frame));
+        wl_shm_buffer* shm = wl_shm_buffer_get(buffer);
+        if (self->copy == Copy::Fails || !shm) return zwlr_screencopy_frame_v1_send_failed(frame);
+        wl_shm_buffer_begin_access(shm);
+        auto* pixels = static_cast<uint32_t*>(wl_shm_buffer_get_data(shm));
+        const bool swapped = self->format == WL_SHM_FORMAT_XBGR8888;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const QColor c = Expected(x, self->yInvert ? kHeight - 1 - y : y);
+                const uint32_t r = uint32_t(c.red()), g = uint32_t(c.green()), b = uint32_t(c.blue());
+                // The unused byte left as garbage: the picture must still be opaque.
+                pixels[y * kWidth + x] = 0x17000000u | (swapped ? (b << 16 | g << 8 | r) : (r << 16 | g << 8 | b));
+            }
+        wl_shm_buffer_end_access(shm);
+        zwlr_screencopy_frame_v1_send_flags(frame, self->yInvert ? ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT : 0);
+        zwlr_screencopy_frame_v1_send_ready(frame, 0, 0, 0);
+    }
+    static void Destroy(wl_client*, wl_resource* resource) { wl_resource_destroy(resource); }
+
+    static constexpr struct wl_output_interface kOutputImpl{.release = Destroy};
+    static constexpr struct zwlr_screencopy_manager_v1_interface kManagerImpl{
+        .capture_output = Capture, .capture_output_region = nullptr, .destroy = Destroy};
+    static constexpr struct zwlr_screencopy_frame_v1_interface kFrameImpl{.copy = CopyFrame, .destroy = Destroy};
+
+    wl_display* display_ = nullptr;
+    const char* socket_ = nullptr;
+    std::thread thread_;
+};
+
+// org.kde.KWin.ScreenShot2 as far as CaptureWorkspace goes, answering as told.
+class FakeKWin : public QDBusVirtualObject {
+public:
+    enum class Answer { Picture, Refusal, ShortPicture };
+    Answer answer = Answer::Picture;
+    QVariantMap options;
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& call, const QDBusConnection& bus) override {
+        if (call.member() != QLatin1String("CaptureWorkspace")) return false;
+        options = qdbus_cast<QVariantMap>(call.arguments().value(0));
+        if (answer == Answer::Refusal) {
+            bus.send(call.createErrorReply(QStringLiteral("org.kde.KWin.ScreenShot2.Error.NoAuthorized"),
+                                           QStringLiteral("The process is not authorized to take a screenshot")));
+            return true;
+        }
+        const int fd = call.arguments().value(1).value<QDBusUnixFileDescriptor>().fileDescriptor();
+        QImage shot(40, 30, QImage::Format_ARGB32);
+        shot.fill(QColor(0, 0, 255, 0));  // transparent: the picture must still be opaque
+        shot.setPixelColor(3, 4, Qt::yellow);
+        const qsizetype bytes = answer == Answer::ShortPicture ? shot.sizeInBytes() / 2 : shot.sizeInBytes();
+        if (write(fd, shot.constBits(), size_t(bytes)) != bytes) return false;
+        bus.send(call.createReply(QVariantMap{{"type", "raw"},
+                                              {"width", uint(shot.width())},
+                                              {"height", uint(shot.height())},
+                                              {"stride", uint(shot.bytesPerLine())},
+                                              {"format", uint(shot.format())}}));
+        return true;
+    }
+};
+
+}  // namespace
+
+class DesktopPhotographTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
+        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) return;
+        QFile config(runtime_.filePath("bus.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<busconfig><type>session</type><listen>unix:dir=" + runtime_.path().toUtf8() +
+                     "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
+                     "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>");
+        config.close();
+        bus_.start("dbus-daemon", {"--config-file", config.fileName(), "--nofork", "--print-address"});
+        QVERIFY(bus_.waitForReadyRead(10000));
+        const QByteArray address = bus_.readLine().trimmed();
+        serviceBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QString(address), "kwin"));
+        callerBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QString(address), "caller"));
+    }
+
+    void cleanupTestCase() {
+        serviceBus_.reset();
+        callerBus_.reset();
+        QDBusConnection::disconnectFromBus("kwin");
+        QDBusConnection::disconnectFromBus("caller");
+        bus_.kill();
+        bus_.waitForFinished();
+    }
+
+    // Each row: the three ways in their order, whether each can serve and
+    // whether it gives a picture; the ways asked and the picture that wins.
+    void theFirstWayWithAPictureWins_data() {
+        QTest::addColumn<QString>("ways");  // per way: S serves and gives, F serves and fails, - cannot serve
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<int>("winner");    // -1: none, an error
+        QTest::newRow("sway: screencopy") << "SSS" << "wlr? wlr" << 0;
+        QTest::newRow("KDE: no screencopy, KWin") << "-SS" << "wlr? kwin? kwin" << 1;
+        QTest::newRow("GNOME: the portal") << "--S" << "wlr? kwin? portal? portal" << 2;
+        QTest::newRow("screencopy fails") << "FSS" << "wlr? wlr kwin? kwin" << 1;
+        QTest::newRow("KWin refuses") << "-FS" << "wlr? kwin? kwin portal? portal" << 2;
+        QTest::newRow("no way gives one") << "FF-" << "wlr? wlr kwin? kwin portal?" << -1;
+    }
+    void theFirstWayWithAPictureWins() {
+        QFETCH(QString, ways);
+        QFETCH(QString, asked);
+        QFETCH(int, winner);
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+        const char* names[] = {"wlr", "kwin", "portal"};
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<DesktopGrabber>> grabbers;
+        for (int i = 0; i < 3; ++i)
+            grabbers.push_back(std::make_unique<FakeGrabber>(names[i], ways[i] != '-',
+                                                             ways[i] == 'S' ? colours[i] : QColor(), log));
+        QImage picture;
+        if (winner < 0) {
+            QVERIFY_THROWS_EXCEPTION(jostl::ScreenPhotographError, PhotographDesktop(grabbers));
+        } else {
+            picture = PhotographDesktop(grabbers);
+            QCOMPARE(picture.pixelColor(0, 0), colours[winner]);
+        }
+        QString said;
+        for (const auto& entry : log) said += QString::fromStdString(entry) + ' ';
+        QCOMPARE(said.trimmed(), asked);
+    }
+
+    void screencopy_data() {
+        QTest::addColumn<int>("copy");
+        QTest::addColumn<uint>("format");
+        QTest::addColumn<bool>("yInvert");
+        QTest::addColumn<bool>("serves");
+        QTest::addColumn<bool>("picture");
+        using C = FakeCompositor::Copy;
+        QTest::newRow("no screencopy (weston)") << int(C::Absent) << uint(WL_SHM_FORMAT_XRGB8888) << false << false << false;
+        QTest::newRow("the copy fails") << int(C::Fails) << uint(WL_SHM_FORMAT_XRGB8888) << false << true << false;
+        QTest::newRow("XRGB") << int(C::Pattern) << uint(WL_SHM_FORMAT_XRGB8888) << false << true << true;
+        QTest::newRow("XBGR, upside down") << int(C::Pattern) << uint(WL_SHM_FORMAT_XBGR8888) << true << true << true;
+        QTest::newRow("a format it cannot read") << int(C::Pattern) << uint(WL_SHM_FORMAT_RGB565) << false << true << false;
+    }
+    void screencopy() {
+        QFETCH(int, copy);
+        QFETCH(uint, format);
+        QFETCH(bool, yInvert);
+        QFETCH(bool, serves);
+        QFETCH(bool, picture);
+        FakeCompositor compositor(FakeCompositor::Copy(copy), format, yInvert);
+        qputenv("WAYLAND_DISPLAY", compositor.Socket());
+        WlrScreenCopy grabber(2s);
+        QCOMPARE(grabber.CanServe(), serves);
+        const QImage shot = grabber.Photograph();
+        QCOMPARE(!shot.isNull(), picture);
+        if (!picture) return;
+        QCOMPARE(shot.size(), QSize(FakeCompositor::kWidth, FakeCompositor::kHeight));
+        QCOMPARE(shot.format(), QImage::Format_ARGB32_Premultiplied);
+        for (const QPoint p : {QPoint(0, 0), QPoint(63, 0), QPoint(5, 47), QPoint(30, 20)})
+            QCOMPARE(shot.pixelColor(p), FakeCompositor::Expected(p.x(), p.y()));
+        QVERIFY(grabber.Photograph().isNull());  // once: the connection is gone
+    }
+
+    void screencopyNeedsTheSessionsCompositor() {
+        qunsetenv("WAYLAND_DISPLAY");
+        QVERIFY(!WlrScreenCopy(1s).CanServe());
+        qputenv("WAYLAND_DISPLAY", "no-such-compositor");
+        QVERIFY(!WlrScreenCopy(1s).CanServe());
+    }
+
+    void kwin_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("served");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("no KWin on the bus") << int(FakeKWin::Answer::Picture) << false << false;
+        QTest::newRow("refused: no .desktop file grants it") << int(FakeKWin::Answer::Refusal) << true << false;
+        QTest::newRow("the pipe ends early") << int(FakeKWin::Answer::ShortPicture) << true << false;
+        QTest::newRow("the workspace") << int(FakeKWin::Answer::Picture) << true << true;
+    }
+    void kwin() {
+        QFETCH(int, answer);
+        QFETCH(bool, served);
+        QFETCH(bool, picture);
+        if (!serviceBus_) QSKIP("no dbus-daemon: no session bus to serve KWin on");
+        FakeKWin kwin;
+        kwin.answer = FakeKWin::Answer(answer);
+        if (served) {
+            QVERIFY(serviceBus_->registerVirtualObject("/org/kde/KWin/ScreenShot2", &kwin));
+            QVERIFY(serviceBus_->registerService("org.kde.KWin.ScreenShot2"));
+        }
+        KWinScreenShot grabber(*callerBus_, 3s);
+        QCOMPARE(grabber.CanServe(), served);
+        if (served) {
+            const QImage shot = grabber.Photograph();
+            QCOMPARE(!shot.isNull(), picture);
+            QCOMPARE(kwin.options.value("include-cursor"), QVariant(false));
+            QCOMPARE(kwin.options.value("native-resolution"), QVariant(true));
+            if (picture) {
+                QCOMPARE(shot.size(), QSize(40, 30));
+                QCOMPARE(shot.format(), QImage::Format_ARGB32_Premultiplied);
+                QCOMPARE(shot.pixelColor(3, 4), QColor(Qt::yellow));
+                QCOMPARE(shot.pixelColor(0, 0).alpha(), 255);
+            }
+            serviceBus_->unregisterService("org.kde.KWin.ScreenShot2");
+            serviceBus_->unregisterObject("/org/kde/KWin/ScreenShot2");
+        }
+    }
+
+private:
+    QTemporaryDir runtime_;
+    QProcess bus_;
+    std::unique_ptr<QDBusConnection> serviceBus_, callerBus_;
+};
+
+QTEST_MAIN(DesktopPhotographTest)
+#include "DesktopPhotographTest.moc"
