@@ -379,7 +379,9 @@ void OnePass::Write(const ProfileStep& step, const Prepared& p) {
     }
     Complete(LastLine(), eol);
     NewSection s;
-    s.header = "[" + InFileEncoding(step.section, windows1252File) + "]";
+    s.header = "[";
+    s.header += InFileEncoding(step.section, windows1252File);
+    s.header += ']';
     s.name = std::string(Classify(s.header).name);
     s.end = std::string(eol);
     s.entries.push_back(NewEntry(InFileEncoding(step.key, windows1252File), std::move(value), std::string(eol)));

@@ -55,7 +55,9 @@ std::string ApplyWrite(std::string_view c, std::string_view section, std::string
     }
     out = c;
     EndLastLine(out, eol);
-    out += "[" + InFileEncoding(section, windows1252File) + "]";
+    out += '[';
+    out += InFileEncoding(section, windows1252File);
+    out += ']';
     out += eol;
     out += entry;
     out += eol;
