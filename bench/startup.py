@@ -247,3 +247,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    __import__("save").run()  # the save's figures (bench/save.py)

@@ -99,65 +99,19 @@ ProfileSnapshot ReadProfile(std::string_view iniPath) {
     return bytes ? ProfileSnapshot::FromContent(std::move(*bytes)) : ProfileSnapshot();
 }
 
-std::string ReadText(std::string_view iniPath, std::string_view section, std::string_view key,
-                     std::string_view def) {
-    return ReadProfile(iniPath).ReadText(section, key, def);
-}
-
-std::int32_t ReadInteger(std::string_view iniPath, std::string_view section, std::string_view key,
-                         std::int32_t def) {
-    return ReadProfile(iniPath).ReadInteger(section, key, def);
-}
-
 // ---- writing ----
-
-std::string ApplySteps(std::string content, const std::vector<ProfileStep>& steps) {
-    for (const ProfileStep& step : steps) {
-        switch (step.action) {
-            case ProfileStep::Action::WriteText:
-                content = profile::ApplyWrite(content, step.section, step.key, profile::EncodeText(step.value));
-                break;
-            case ProfileStep::Action::WriteExact:
-                content = profile::ApplyWrite(content, step.section, step.key, step.value);
-                break;
-            case ProfileStep::Action::EraseSection: content = profile::ApplyErase(content, step.section); break;
-        }
-    }
-    return content;
-}
 
 void EditProfile(std::string_view iniPath, const std::vector<ProfileStep>& steps) {
     Update(iniPath, [&](const std::string& content) -> std::optional<std::string> {
         std::string changed = ApplySteps(content, steps);
-        // Erasing what is not there writes nothing, and creates no file.
-        if (changed == content && std::all_of(steps.begin(), steps.end(), [](const ProfileStep& s) {
+        // Erasing what is not there writes nothing, and creates no file. An
+        // erase that finds its section removes at least the header's "[".
+        if (changed.size() == content.size() && std::all_of(steps.begin(), steps.end(), [](const ProfileStep& s) {
                 return s.action == ProfileStep::Action::EraseSection;
             }))
             return std::nullopt;
-        return changed;
+        return std::move(changed);
     });
-}
-
-void WriteText(std::string_view iniPath, std::string_view section, std::string_view key,
-               std::string_view value) {
-    EditProfile(iniPath, {{ProfileStep::Action::WriteText, std::string(section), std::string(key), std::string(value)}});
-}
-
-void WriteExactText(std::string_view iniPath, std::string_view section, std::string_view key,
-                    std::string_view value) {
-    EditProfile(iniPath, {{ProfileStep::Action::WriteExact, std::string(section), std::string(key), std::string(value)}});
-}
-
-void WriteInteger(std::string_view iniPath, std::string_view section, std::string_view key, std::int32_t value) {
-    WriteExactText(iniPath, section, key, std::to_string(value));
-}
-
-void WriteBool(std::string_view iniPath, std::string_view section, std::string_view key, bool value) {
-    WriteExactText(iniPath, section, key, value ? "1" : "0");
-}
-
-void EraseSection(std::string_view iniPath, std::string_view section) {
-    EditProfile(iniPath, {{ProfileStep::Action::EraseSection, std::string(section), {}, {}}});
 }
 
 }  // namespace jostl

@@ -1,41 +1,36 @@
 #include "ProfileFormat.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <stdexcept>
 
 #include "PlatformPaths.h"
+#include "ProfileLines.h"
 #include "Text.h"
 
 namespace jostl {
 
-namespace {
+namespace profile::lines {
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
+LineScanner::LineScanner(std::string_view c, std::size_t from) : c_(c), cr_(Find('\r', from)), lf_(Find('\n', from)) {}
 
-struct Line {
-    std::size_t begin;  // first byte
-    std::size_t end;    // one past the last byte before the line end ("\n", "\r\n" or a lone "\r")
-    std::size_t next;   // first byte of the next line
-};
+std::size_t LineScanner::Find(char ch, std::size_t from) const {
+    if (from >= c_.size()) return std::string_view::npos;
+    const void* at = std::memchr(c_.data() + from, ch, c_.size() - from);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - c_.data()) : std::string_view::npos;
+}
 
-enum class Kind { Other, Header, Key };
-
-struct Parsed {
-    Kind kind = Kind::Other;
-    std::string_view name;   // section or key name, trimmed
-    std::size_t valueAt = 0; // offset of the value within the line (after "=")
-};
-
-std::size_t ContentStart(std::string_view c) { return c.substr(0, 3) == kBom ? 3 : 0; }
-
-// LF, CRLF and a lone CR each end a line, as the platform's own profile
-// functions read them: files from old Mac editors have nothing but CRs.
-Line LineAt(std::string_view c, std::size_t begin) {
-    const std::size_t at = c.find_first_of("\r\n", begin);
-    if (at == std::string_view::npos) return {begin, c.size(), c.size()};
-    const bool crlf = c[at] == '\r' && at + 1 < c.size() && c[at + 1] == '\n';
+Line LineScanner::At(std::size_t begin) {
+    if (cr_ < begin) cr_ = Find('\r', begin);
+    if (lf_ < begin) lf_ = Find('\n', begin);
+    const std::size_t at = std::min(cr_, lf_);
+    if (at == std::string_view::npos) return {begin, c_.size(), c_.size()};
+    const bool crlf = at == cr_ && lf_ == at + 1;
     return {begin, at, at + (crlf ? 2 : 1)};
 }
+
+Line LineAt(std::string_view c, std::size_t begin) { return LineScanner(c, begin).At(begin); }
 
 Parsed Classify(std::string_view text) {
     Parsed p;
@@ -54,19 +49,6 @@ Parsed Classify(std::string_view text) {
     return p;
 }
 
-// Calls visit(line, text, parsed) for every line after the byte-order mark,
-// until it returns false.
-template <class Visit>
-void ForEachLine(std::string_view c, Visit visit) {
-    for (std::size_t pos = ContentStart(c); pos < c.size();) {
-        const Line line = LineAt(c, pos);
-        pos = line.next;
-        const std::string_view text = c.substr(line.begin, line.end - line.begin);
-        if (!visit(line, text, Classify(text))) return;
-    }
-}
-
-// The file's own line end, decided by its first one.
 std::string_view LineEnding(std::string_view c) {
     const std::size_t at = c.find_first_of("\r\n");
     if (at == std::string_view::npos) return kNewFileLineEnding;
@@ -74,8 +56,6 @@ std::string_view LineEnding(std::string_view c) {
     return at + 1 < c.size() && c[at + 1] == '\n' ? "\r\n" : "\r";
 }
 
-// Ends an unfinished last line. A trailing CR already ends it; in a CRLF file
-// it is completed to the file's own line end.
 void EndLastLine(std::string& out, std::string_view eol) {
     if (out.empty() || out.back() == '\n') return;
     if (out.back() == '\r') {
@@ -85,29 +65,21 @@ void EndLastLine(std::string& out, std::string_view eol) {
     out += eol;
 }
 
-// A line end put before `rest` must not merge with it: a CR followed by the LF
-// of an empty line would read as one CRLF and swallow that line.
 std::string_view LineEndBefore(std::string_view eol, std::string_view rest) {
     return eol == "\r" && !rest.empty() && rest.front() == '\n' ? "\r\n" : eol;
 }
 
-// Names in a file are decoded like its values (UTF-8, else Windows-1252)
-// before they are compared.
-std::string FoldName(std::string_view raw) { return LowerCase(DecodeFileText(raw)); }
-
-// Whether a name in the file is the folded name asked for.
 bool NameIs(std::string_view raw, std::string_view wanted) {
-    return IsAscii(raw) ? EqualsNoCase(raw, wanted) : FoldName(raw) == wanted;
+    return IsAscii(raw) ? EqualsNoCase(raw, wanted) : LowerCase(DecodeFileText(raw)) == wanted;
 }
 
-// A file that is not UTF-8 is a Windows-1252 file: new text goes into it in
-// that encoding where every character has a byte there and the bytes read back
-// as the same text; otherwise as UTF-8, which reads back on its own.
 std::string InFileEncoding(std::string_view text, bool windows1252File) {
     if (windows1252File)
         if (auto bytes = EncodeWindows1252(text); bytes && DecodeFileText(*bytes) == text) return std::move(*bytes);
     return std::string(text);
 }
+
+namespace {
 
 void CheckName(std::string_view name, std::string_view forbidden) {
     if (name.find_first_of(forbidden) != std::string_view::npos || name.find('\n') != std::string_view::npos ||
@@ -116,6 +88,20 @@ void CheckName(std::string_view name, std::string_view forbidden) {
 }
 
 }  // namespace
+
+void CheckWrite(std::string_view section, std::string_view key, std::string_view encodedValue) {
+    CheckName(section, "]");
+    CheckName(key, "=");
+    // Such a key's line would read as a section header, never as the key.
+    if (const std::string_view k = TrimBlanks(key); !k.empty() && k.front() == '[')
+        throw std::logic_error("invalid profile name: " + std::string(key));
+    if (encodedValue.find_first_of("\r\n") != std::string_view::npos)
+        throw std::logic_error("profile value with a line break");
+}
+
+}  // namespace profile::lines
+
+using namespace profile::lines;
 
 // ---- reading ----
 
@@ -132,10 +118,10 @@ void ProfileSnapshot::Index() {
     ForEachLine(c, [&](const Line& line, std::string_view text, const Parsed& p) {
         if (p.kind == Kind::Header) {
             // Only the first section of a name counts, as for writing.
-            auto [it, inserted] = index_.try_emplace(FoldName(p.name));
+            auto [it, inserted] = index_.try_emplace(LowerCase(DecodeFileText(p.name)));
             section = inserted ? &it->second : nullptr;
         } else if (p.kind == Kind::Key && section) {
-            section->try_emplace(FoldName(p.name), ValueSpan{line.begin + p.valueAt, text.size() - p.valueAt});
+            section->try_emplace(LowerCase(DecodeFileText(p.name)), ValueSpan{line.begin + p.valueAt, text.size() - p.valueAt});
         }
         return true;
     });
@@ -218,76 +204,6 @@ std::string EncodeText(std::string_view text) {
     const bool blankEdge = !out.empty() && (IsBlank(out.front()) || IsBlank(out.back()));
     const bool quotedPair = out.size() >= 2 && out.front() == out.back() && (out.front() == '"' || out.front() == '\'');
     return (blankEdge || quotedPair) ? '"' + out + '"' : out;
-}
-
-std::string ApplyWrite(std::string_view c, std::string_view section, std::string_view key,
-                       std::string_view encodedValue) {
-    CheckName(section, "]");
-    CheckName(key, "=");
-    if (encodedValue.find_first_of("\r\n") != std::string_view::npos)
-        throw std::logic_error("profile value with a line break");
-    const std::string_view eol = LineEnding(c);
-    // Only non-ASCII text depends on the file's encoding; ASCII spares a scan of the whole file.
-    const bool windows1252File =
-        !(IsAscii(encodedValue) && IsAscii(key) && IsAscii(section)) && !IsValidUtf8(c);
-    const std::string value = InFileEncoding(encodedValue, windows1252File);
-    const std::string entry = InFileEncoding(key, windows1252File) + "=" + value;
-    const std::string wantedSection = LowerCase(section);
-    const std::string wantedKey = LowerCase(key);
-
-    bool inSection = false;
-    std::size_t insertAt = std::string_view::npos;  // after the section's last non-blank line
-    std::optional<std::string> replaced;
-    ForEachLine(c, [&](const Line& line, std::string_view text, const Parsed& p) {
-        if (p.kind == Kind::Header) {
-            if (inSection) return false;
-            if (insertAt == std::string_view::npos && NameIs(p.name, wantedSection)) {
-                inSection = true;
-                insertAt = line.next;
-            }
-            return true;
-        }
-        if (!inSection) return true;
-        if (p.kind == Kind::Key && NameIs(p.name, wantedKey)) {
-            // Replace the value only: the line's key spelling and its line end stay.
-            replaced = std::string(c.substr(0, line.begin + p.valueAt));
-            *replaced += value;
-            *replaced += c.substr(line.end);
-            return false;
-        }
-        if (!TrimBlanks(text).empty()) insertAt = line.next;
-        return true;
-    });
-    if (replaced) return std::move(*replaced);
-
-    std::string out;
-    if (insertAt != std::string_view::npos) {
-        out = c.substr(0, insertAt);
-        EndLastLine(out, eol);
-        out += entry;
-        out += LineEndBefore(eol, c.substr(insertAt));
-        out += c.substr(insertAt);
-        return out;
-    }
-    out = c;
-    EndLastLine(out, eol);
-    out += "[" + InFileEncoding(section, windows1252File) + "]";
-    out += eol;
-    out += entry;
-    out += eol;
-    return out;
-}
-
-std::string ApplyErase(std::string_view c, std::string_view section) {
-    std::string out(c.substr(0, ContentStart(c)));
-    const std::string wanted = LowerCase(section);
-    bool erasing = false;
-    ForEachLine(c, [&](const Line& line, std::string_view, const Parsed& p) {
-        if (p.kind == Kind::Header) erasing = NameIs(p.name, wanted);
-        if (!erasing) out += c.substr(line.begin, line.next - line.begin);
-        return true;
-    });
-    return out;
 }
 
 }  // namespace profile

@@ -45,11 +45,27 @@ std::optional<std::int32_t> ParseInteger(std::string_view text);
 // A text made to read back as it was: one with leading or trailing blanks, or
 // wrapped in a pair of equal quotes, is wrapped in double quotes.
 std::string EncodeText(std::string_view text);
-// The content with section/key set to the value, written exactly as given.
-std::string ApplyWrite(std::string_view content, std::string_view section, std::string_view key,
-                       std::string_view encodedValue);
-// The content without the section's header line and keys.
-std::string ApplyErase(std::string_view content, std::string_view section);
 }  // namespace profile
+
+// One change of a profile's text.
+struct ProfileStep {
+    enum class Action {
+        WriteText,     // written so that it reads back as it was (profile::EncodeText)
+        WriteExact,    // written exactly as given
+        EraseSection,  // every section of the name removed, header and keys
+    };
+    Action action;
+    std::string section;
+    std::string key;    // writes only
+    std::string value;  // writes only
+    bool operator==(const ProfileStep&) const = default;
+};
+
+// The text after the steps, each applied in order to the text the one before
+// left: a write replaces the value of the first such key in the first section
+// of the name, or adds the key after the section's last non-blank line, or
+// adds the section at the end; an erase removes every section of the name.
+// Computed in one walk over the text, whatever the number of steps.
+std::string ApplySteps(std::string_view content, const std::vector<ProfileStep>& steps);
 
 }  // namespace jostl

@@ -1,6 +1,7 @@
 #include "Text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace jostl {
 
@@ -80,6 +81,14 @@ std::string CutChars(std::string_view s, std::size_t limit) {
 bool IsValidUtf8(std::string_view s) {
     char32_t cp;
     for (std::size_t i = 0; i < s.size();) {
+        // Whole files pass here: ASCII eight bytes at a time.
+        while (i + 8 <= s.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i == s.size()) break;
         const std::size_t len = DecodeUtf8(s, i, &cp);
         if (len == 0) return false;
         i += len;
@@ -153,18 +162,16 @@ std::string LowerCase(std::string_view s) {
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() == b.size()) {
-        bool ascii = true;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            const auto ca = static_cast<unsigned char>(a[i]);
-            const auto cb = static_cast<unsigned char>(b[i]);
-            if (ca >= 0x80 || cb >= 0x80) { ascii = false; break; }
-            auto low = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; };
-            if (low(ca) != low(cb)) return false;
-        }
-        if (ascii) return true;
+    // Lower-casing keeps every character's byte length.
+    if (a.size() != b.size()) return false;
+    auto low = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 0x80 || cb >= 0x80) return LowerCase(a) == LowerCase(b);
+        if (low(ca) != low(cb)) return false;
     }
-    return LowerCase(a) == LowerCase(b);
+    return true;
 }
 
 std::string_view TrimBlanks(std::string_view s) {

@@ -9,6 +9,14 @@ using namespace jostl;
 
 namespace {
 
+std::string WriteExact(std::string_view content, std::string section, std::string key, std::string value) {
+    return ApplySteps(content, {{ProfileStep::Action::WriteExact, std::move(section), std::move(key), std::move(value)}});
+}
+
+std::string Erase(std::string_view content, std::string section) {
+    return ApplySteps(content, {{ProfileStep::Action::EraseSection, std::move(section), {}, {}}});
+}
+
 const char* const kFile =
     "[Application]\n"
     "Title=  Brain Test  \n"
@@ -92,12 +100,12 @@ TEST(ProfileWrite, EditsTouchOnlyTheirLine) {
         {"comments survive", "; note\n[A]\n;K=x\nK=1 ; tail\n", "A", "K", "2", "; note\n[A]\n;K=x\nK=2\n"},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(profile::ApplyWrite(r.before, r.section, r.key, r.value), r.after) << r.what;
+        EXPECT_EQ(WriteExact(r.before, r.section, r.key, r.value), r.after) << r.what;
 }
 
 TEST(ProfileWrite, EraseRemovesHeaderAndKeys) {
-    EXPECT_EQ(profile::ApplyErase("[A]\nK=1\n[Buttons]\nExit=NO\nFirst=Yes\n[B]\nX=2\n", "buttons"), "[A]\nK=1\n[B]\nX=2\n");
-    EXPECT_EQ(profile::ApplyErase("[A]\nK=1\n", "Missing"), "[A]\nK=1\n");
+    EXPECT_EQ(Erase("[A]\nK=1\n[Buttons]\nExit=NO\nFirst=Yes\n[B]\nX=2\n", "buttons"), "[A]\nK=1\n[B]\nX=2\n");
+    EXPECT_EQ(Erase("[A]\nK=1\n", "Missing"), "[A]\nK=1\n");
 }
 
 TEST(ProfileWrite, TextsReadBackAsTheyWereWritten) {
@@ -106,7 +114,7 @@ TEST(ProfileWrite, TextsReadBackAsTheyWereWritten) {
         "a = b", "  \"both\"  ", "[not a section]", "tab\tinside",
     };
     for (const std::string& text : texts) {
-        const std::string content = profile::ApplyWrite("", "A", "K", profile::EncodeText(text));
+        const std::string content = WriteExact("", "A", "K", profile::EncodeText(text));
         EXPECT_EQ(ProfileSnapshot::FromContent(content).ReadText("A", "K", "DEFAULT"), text) << content;
     }
     EXPECT_EQ(profile::EncodeText("plain"), "plain");  // other texts stay exactly as they are
@@ -147,11 +155,11 @@ TEST(ProfileLineEndsAndEncodings, ReadWriteAndEraseKeepEveryLine) {
         {"a UTF-8 file gets UTF-8", "[a]\nk=1\n", grosse, "k", "1", "[a]\nk=1\n[" + grosse + "]\nk=1\n"},
     };
     for (const Write& w : writes) {
-        const std::string after = profile::ApplyWrite(w.before, w.section, w.key, w.value);
+        const std::string after = WriteExact(w.before, w.section, w.key, w.value);
         EXPECT_EQ(after, w.after) << w.what;
         EXPECT_EQ(ProfileSnapshot::FromContent(after).ReadText(w.section, w.key, "DEFAULT"), w.value) << w.what;
     }
 
-    EXPECT_EQ(profile::ApplyErase("[a]\rk=1\r[b]\rj=2\r", "a"), "[b]\rj=2\r");
-    EXPECT_EQ(profile::ApplyErase("[Gr\xF6\xDF" "e]\nk=1\n[b]\nj=2\n", "GR\xC3\x96\xC3\x9F" "E"), "[b]\nj=2\n");
+    EXPECT_EQ(Erase("[a]\rk=1\r[b]\rj=2\r", "a"), "[b]\rj=2\r");
+    EXPECT_EQ(Erase("[Gr\xF6\xDF" "e]\nk=1\n[b]\nj=2\n", "GR\xC3\x96\xC3\x9F" "E"), "[b]\nj=2\n");
 }

@@ -15,21 +15,21 @@ namespace fs = std::filesystem;
 class ProfileFileTest : public TempDirTest {};
 
 TEST_F(ProfileFileTest, BareNamesLiveInTheProfileDirectoryFoundWithoutCase) {
-    WriteText("JOSTL.ini", "Application", "Title", "T");
+    EditProfile("JOSTL.ini", {{ProfileStep::Action::WriteText, "Application", "Title", "T"}});
     EXPECT_TRUE(fs::exists(ProfileDir() + "/JOSTL.ini"));
     EXPECT_TRUE(ProfileExists("jostl.ini"));
     EXPECT_TRUE(ProfileExists("jostl.ini  "));  // trailing blanks disregarded
-    EXPECT_EQ(ReadText("jostl.ini", "application", "title", ""), "T");
-    WriteText("jostl.ini", "Application", "Title", "U");  // updates the file, no twin
+    EXPECT_EQ(ReadProfile("jostl.ini").ReadText("application", "title", ""), "T");
+    EditProfile("jostl.ini", {{ProfileStep::Action::WriteText, "Application", "Title", "U"}});  // updates the file, no twin
     EXPECT_FALSE(fs::exists(ProfileDir() + "/jostl.ini"));
-    EXPECT_EQ(ReadText("JOSTL.ini", "Application", "Title", ""), "U");
+    EXPECT_EQ(ReadProfile("JOSTL.ini").ReadText("Application", "Title", ""), "U");
 }
 
 TEST_F(ProfileFileTest, MissingDirectoryOrBinaryFilesReadAsDefaults) {
     fs::create_directories(Path("adir.ini"));
     WriteFile(Path("binary.ini"), std::string("\0\xFF\x01[\n=\0\n", 8));
     for (const std::string& path : {Path("nothing.ini"), Path("adir.ini"), Path("binary.ini"), std::string("/dev/zero")})
-        EXPECT_EQ(ReadText(path, "Application", "Title", "JOSTL"), "JOSTL") << path;
+        EXPECT_EQ(ReadProfile(path).ReadText("Application", "Title", "JOSTL"), "JOSTL") << path;
 }
 
 TEST_F(ProfileFileTest, AFailedWriteLeavesTheFileAsItWas) {
@@ -37,14 +37,14 @@ TEST_F(ProfileFileTest, AFailedWriteLeavesTheFileAsItWas) {
     WriteFile(Path("plain"), "x");
     const std::string below = Path("plain/joke.ini");
     try {
-        WriteText(below, "A", "K", "v");
+        EditProfile(below, {{ProfileStep::Action::WriteText, "A", "K", "v"}});
         FAIL() << "no error";
     } catch (const ProfileWriteError& e) {
         EXPECT_STREQ(e.what(), ("Unable to write to " + below).c_str());
     }
     fs::create_directories(Path("dir.ini"));
-    EXPECT_THROW(WriteText(Path("dir.ini"), "A", "K", "v"), ProfileWriteError);
-    EXPECT_THROW(EraseSection(Path("dir.ini"), "A"), ProfileWriteError);
+    EXPECT_THROW(EditProfile(Path("dir.ini"), {{ProfileStep::Action::WriteText, "A", "K", "v"}}), ProfileWriteError);
+    EXPECT_THROW(EditProfile(Path("dir.ini"), {{ProfileStep::Action::EraseSection, "A", {}, {}}}), ProfileWriteError);
 
 }
 
@@ -53,13 +53,13 @@ TEST_F(ProfileFileTest, ReplacingKeepsPermissionsAndLinks) {
     WriteFile(target, "[A]\nK=1\n");
     chmod(target.c_str(), 0640);
     fs::create_symlink(target, Path("link.ini"));
-    WriteText(Path("link.ini"), "A", "K", "2");
+    EditProfile(Path("link.ini"), {{ProfileStep::Action::WriteText, "A", "K", "2"}});
     EXPECT_TRUE(fs::is_symlink(Path("link.ini")));
     EXPECT_EQ(ReadFile(target), "[A]\nK=2\n");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EraseSection(target, "A");
+    EditProfile(target, {{ProfileStep::Action::EraseSection, "A", {}, {}}});
     EXPECT_EQ(ReadFile(target), "");
-    EraseSection(Path("never.ini"), "A");  // erasing in no file creates none
+    EditProfile(Path("never.ini"), {{ProfileStep::Action::EraseSection, "A", {}, {}}});  // erasing in no file creates none
     EXPECT_FALSE(fs::exists(Path("never.ini")));
 }
 

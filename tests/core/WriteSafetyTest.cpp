@@ -204,7 +204,7 @@ TEST_F(WriteFaults, LongFileNamesCanBeSaved) {
     // The longest name a folder takes: the temporary file must not add to it.
     const std::string file = Path(std::string(251, 'j') + ".ini");
     WritePlan(file, SavePlan(Values("Long")));
-    EXPECT_EQ(ReadText(file, "Application", "Title", ""), "Long");
+    EXPECT_EQ(ReadProfile(file).ReadText("Application", "Title", ""), "Long");
     EXPECT_EQ(Names(root_).size(), 1u);
 }
 
@@ -213,15 +213,15 @@ TEST_F(WriteFaults, ReadErrorsGiveTheDefaultsAndFailAWrite) {
     fs::create_symlink("/proc/self/mem", Path("mem.ini"));
     for (const char* name : {"pagemap.ini", "mem.ini"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(ReadText(Path(name), "Application", "Title", "JOSTL"), "JOSTL");
-        EXPECT_EQ(WriteError([&] { WriteText(Path(name), "Application", "Title", "x"); }),
+        EXPECT_EQ(ReadProfile(Path(name)).ReadText("Application", "Title", "JOSTL"), "JOSTL");
+        EXPECT_EQ(WriteError([&] { EditProfile(Path(name), {{ProfileStep::Action::WriteText, "Application", "Title", "x"}}); }),
                   "Unable to write to " + Path(name));
     }
     // A read that fails inside a write is a failed write.
     const std::string file = Path("Prank.ini");
     WriteFile(file, "[Application]\nTitle=Old\n");
     files::faults::FailStep(5);  // open, fstat, lock, stat: the fifth step reads
-    EXPECT_EQ(WriteError([&] { WriteText(file, "Application", "Title", "New"); }), "Unable to write to " + file);
+    EXPECT_EQ(WriteError([&] { EditProfile(file, {{ProfileStep::Action::WriteText, "Application", "Title", "New"}}); }), "Unable to write to " + file);
     EXPECT_EQ(ReadFile(file), "[Application]\nTitle=Old\n");
 }
 
@@ -267,7 +267,7 @@ TEST_F(OtherUsers, AReadOnlyFileIsRefusedAWritableOneInAReadOnlyFolderIsSaved) {
               "");
     EXPECT_EQ(ReadFile(readOnly), "[Application]\nTitle=Old\n");
     EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{"Prank.ini"});
-    EXPECT_EQ(ReadText(writable, "Application", "Title", ""), "New");
+    EXPECT_EQ(ReadProfile(writable).ReadText("Application", "Title", ""), "New");
 }
 
 TEST_F(OtherUsers, OwnerGroupModeAndLinksAreKept) {
@@ -281,7 +281,7 @@ TEST_F(OtherUsers, OwnerGroupModeAndLinksAreKept) {
     EXPECT_EQ(st.st_uid, kUser);
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadText(users, "Application", "Title", ""), "New");
+    EXPECT_EQ(ReadProfile(users).ReadText("Application", "Title", ""), "New");
 
     // A group member saving another member's file in the group's folder.
     const std::string team = Path("team");
@@ -330,7 +330,7 @@ TEST_F(OtherUsers, FilesPlantedInASharedFolderAreNotTrusted) {
     EXPECT_EQ(AsUser([&] {
                   std::string problems;
                   problems += Expect(!ProfileExists(shared + "/prank.ini"), "the planted link counts");
-                  problems += Expect(ReadText(shared + "/prank.ini", "Application", "Title", "-") == "-",
+                  problems += Expect(ReadProfile(shared + "/prank.ini").ReadText("Application", "Title", "-") == "-",
                                      "the planted link was read");
                   problems += Expect(!WriteError([&] { WritePlan(shared + "/prank.ini", SavePlan(Values("X"))); })
                                           .empty(),

@@ -1,5 +1,6 @@
-// Arbitrary bytes as a profile file: reading never fails, and a write or an
-// erase changes exactly what it names.
+// Arbitrary bytes as a profile file: reading never fails, a write or an erase
+// changes exactly what it names, and several steps in one walk give what
+// applying them one by one gives.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "JokeSettings.h"
 #include "ProfileFormat.h"
+#include "StepByStep.h"
 #include "Text.h"
 
 using namespace jostl;
@@ -32,6 +34,26 @@ std::string Name(FuzzedDataProvider& in) {
     return clean.empty() ? "K" : clean;
 }
 
+// A few steps over the same small set of names, so that they meet.
+std::vector<ProfileStep> Plan(FuzzedDataProvider& in) {
+    std::vector<ProfileStep> plan;
+    for (int n = in.ConsumeIntegralInRange<int>(0, 6); n > 0; --n) {
+        ProfileStep step{ProfileStep::Action::WriteText, Name(in), Name(in), in.ConsumeRandomLengthString(40)};
+        if (in.ConsumeBool()) step.section = " " + step.section;
+        switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+            case 0: step.action = ProfileStep::Action::EraseSection; break;
+            case 1:
+                step.action = ProfileStep::Action::WriteExact;
+                for (char& c : step.value)
+                    if (c == '\r' || c == '\n') c = '\xFF';
+                break;
+            default: break;
+        }
+        plan.push_back(std::move(step));
+    }
+    return plan;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string key = Name(in);
     const bool erase = in.ConsumeIntegralInRange<int>(0, 4) == 0;
     const std::string value = in.ConsumeRandomLengthString(3000);
+    const std::vector<ProfileStep> plan = Plan(in);
     const int dialect = in.ConsumeIntegralInRange<int>(0, 3);
     std::string content = in.ConsumeRemainingBytesAsString();
     // Files from other editors: CR-only line ends, and Windows-1252 text.
@@ -57,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)StyleFromText(v);
     }
 
-    const std::string changed = erase ? profile::ApplyErase(content, section)
-                                      : profile::ApplyWrite(content, section, key, profile::EncodeText(value));
+    Check(ApplySteps(content, plan) == stepbystep::ApplySteps(content, plan), "one walk differs from step by step");
+
+    const std::string changed =
+        ApplySteps(content, {{erase ? ProfileStep::Action::EraseSection : ProfileStep::Action::WriteText, section, key, value}});
     const auto after = ProfileSnapshot::FromContent(changed);
     const std::string foldedSection = LowerCase(section);
     const std::string foldedKey = LowerCase(key);

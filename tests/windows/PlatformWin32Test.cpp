@@ -51,10 +51,10 @@ TEST_F(WindowsProfile, TheInstructionScreenNamesTheFolderWhereTheSampleIs) {
 TEST_F(WindowsProfile, BareNamesLiveInAppDataAndTheFolderIsMadeOnTheFirstWrite) {
     EXPECT_EQ(ProfileDir(), root_.string() + "\\JOSTL");
     EXPECT_FALSE(fs::exists(ProfileDir()));
-    WriteText("Prank.ini", "Application", "Title", "Brain Test");
+    EditProfile("Prank.ini", {{ProfileStep::Action::WriteText, "Application", "Title", "Brain Test"}});
     EXPECT_EQ(ReadFile(ProfileDir() + "\\Prank.ini"), "[Application]\r\nTitle=Brain Test\r\n");
     // Letter case does not matter on Windows.
-    EXPECT_EQ(ReadText("PRANK.INI", "application", "TITLE", ""), "Brain Test");
+    EXPECT_EQ(ReadProfile("PRANK.INI").ReadText("application", "TITLE", ""), "Brain Test");
 }
 
 TEST_F(WindowsProfile, TheWindowsDirectoryIsReadButNeverWritten) {
@@ -64,12 +64,12 @@ TEST_F(WindowsProfile, TheWindowsDirectoryIsReadButNeverWritten) {
     const std::string inWindows = *windows + "\\" + name;
     WriteFile(inWindows, "[Application]\r\nTitle=From Windows\r\n[Font]\r\nSize1=12\r\n");
     EXPECT_TRUE(ProfileExists(name));
-    EXPECT_EQ(ReadText(name, "Application", "Title", ""), "From Windows");
+    EXPECT_EQ(ReadProfile(name).ReadText("Application", "Title", ""), "From Windows");
     // A write goes to the per-user folder, starting from the file that was read.
-    WriteText(name, "Application", "Title", "Mine");
+    EditProfile(name, {{ProfileStep::Action::WriteText, "Application", "Title", "Mine"}});
     EXPECT_EQ(ReadFile(inWindows), "[Application]\r\nTitle=From Windows\r\n[Font]\r\nSize1=12\r\n");
     EXPECT_EQ(ReadFile(ProfileDir() + "\\" + name), "[Application]\r\nTitle=Mine\r\n[Font]\r\nSize1=12\r\n");
-    EXPECT_EQ(ReadText(name, "Font", "Size1", ""), "12");
+    EXPECT_EQ(ReadProfile(name).ReadText("Font", "Size1", ""), "12");
     fs::remove(inWindows);
 }
 
@@ -78,7 +78,7 @@ TEST_F(WindowsProfile, ReadOnlyFilesAreRefusedAndKept) {
     WriteFile(path, "[Application]\r\nTitle=Old\r\n");
     SetFileAttributesW(fs::path(path).c_str(), FILE_ATTRIBUTE_READONLY);
     try {
-        WriteText(path, "Application", "Title", "New");
+        EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "New"}});
         ADD_FAILURE() << "a read-only file was written";
     } catch (const ProfileWriteError& e) {
         EXPECT_STREQ(e.what(), ("Unable to write to " + path).c_str());
@@ -92,20 +92,20 @@ TEST_F(WindowsProfile, EveryFailingStepLeavesTheFileAsItWasAndNothingBesideIt) {
     const std::string before = "\xEF\xBB\xBF[Application]\r\nTitle=Before\r\n";
     WriteFile(path, before);
     files::faults::FailStep(0);
-    WriteText(path, "Application", "Title", "After");
+    EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "After"}});
     const std::size_t steps = files::faults::StepsTaken();
     ASSERT_GT(steps, 3u);
     for (std::size_t k = 1; k <= steps; ++k) {
         WriteFile(path, before);
         files::faults::FailStep(k);
-        EXPECT_THROW(WriteText(path, "Application", "Title", "After"), ProfileWriteError) << "step " << k;
+        EXPECT_THROW(EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "After"}}), ProfileWriteError) << "step " << k;
         files::faults::FailStep(0);
         EXPECT_EQ(ReadFile(path), before) << "step " << k;
         std::size_t entries = 0;
         for (const auto& e : fs::directory_iterator(root_)) entries += e.path().filename() != "JOSTL";
         EXPECT_EQ(entries, 1u) << "step " << k;
     }
-    WriteText(path, "Application", "Title", "After");
+    EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "After"}});
     EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF[Application]\r\nTitle=After\r\n");  // byte-order mark kept
 }
 
@@ -113,15 +113,15 @@ TEST_F(WindowsProfile, FullPathsWithForwardSlashesAndLongNames) {
     const std::string dir = root_.generic_string() + "/" + std::string(120, 'd') + "/" + std::string(120, 'e');
     fs::create_directories(fs::path(dir));
     const std::string path = dir + "/" + std::string(60, 'n') + ".ini";  // past MAX_PATH
-    WriteText(path, "Buttons", "First", "Yes!");
-    EXPECT_EQ(ReadText(path, "Buttons", "First", ""), "Yes!");
+    EditProfile(path, {{ProfileStep::Action::WriteText, "Buttons", "First", "Yes!"}});
+    EXPECT_EQ(ReadProfile(path).ReadText("Buttons", "First", ""), "Yes!");
     EXPECT_TRUE(ProfileExists(path));
 }
 
 TEST_F(WindowsProfile, AWriteKeepsTheNameAsTheFolderSpellsIt) {
     // The exe JOSTL.exe names its joke "Jostl.ini"; the person's file is JOSTL.ini.
     WriteFile(Path("JOSTL.ini"), "[Application]\r\nTitle=Old\r\n");
-    WriteText(Path("Jostl.ini"), "Application", "Title", "New");
+    EditProfile(Path("Jostl.ini"), {{ProfileStep::Action::WriteText, "Application", "Title", "New"}});
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(root_)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"JOSTL.ini"});
