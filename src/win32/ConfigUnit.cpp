@@ -2,37 +2,37 @@
 
 #include <commctrl.h>
 
-#include "AnnoyUnit.h"
 #include "Application.h"
-#include "ConfigLayout.h"
 #include "Design.h"
-#include "EditorRules.h"
-#include "GetTitle.h"
+#include "Resources.h"
 #include "Win32Text.h"
+
+using jostl::ConfigControl;
+using C = jostl::ConfigControl;
 
 namespace {
 
-constexpr int kLines[jostl::kLineCount] = {IDC_ECAPTION1, IDC_ECAPTION2, IDC_ECAPTION3, IDC_ECAPTION4,
-                                           IDC_ECAPTION5, IDC_ECAPTION6, IDC_ECAPTION7};
-constexpr int kCaptionEdits[4] = {IDC_EFIRST, IDC_ESECOND, IDC_ETHIRD, IDC_EEXIT};
+// By ConfigControl.
+constexpr int kIds[jostl::kConfigControls] = {
+    IDC_BTITLE,    IDC_BSAVE,     IDC_CONFIG_BUTTONA, IDC_CONFIG_BUTTONB, IDC_CONFIG_BUTTONC, IDC_CONFIG_EXITBUTTON,
+    IDC_ECAPTION1, IDC_ECAPTION2, IDC_ECAPTION3,      IDC_ECAPTION4,      IDC_ECAPTION5,      IDC_ECAPTION6,
+    IDC_ECAPTION7, IDC_CBFIRST,   IDC_CBSECOND,       IDC_CBTHIRD,        IDC_EFIRST,         IDC_ESECOND,
+    IDC_ETHIRD,    IDC_EEXIT,
+};
 
-bool IsCaptionEdit(int id) {
-    for (int e : kCaptionEdits) {
-        if (e == id) return true;
-    }
-    return false;
-}
-
-int LineOf(int id) {
-    for (int n = 0; n < jostl::kLineCount; ++n) {
-        if (kLines[n] == id) return n + 1;
-    }
-    return 0;
-}
+bool IsCaptionEdit(ConfigControl c) { return c >= C::eFirst && c <= C::eExit; }
+bool IsLineEdit(ConfigControl c) { return c >= C::eCaption1 && c <= C::eCaption7; }
+int EditIndex(ConfigControl c) { return int(c) - int(C::eFirst); }
 
 }  // namespace
 
-TConfigForm::TConfigForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {
+TConfigForm::~TConfigForm() {
+    if (saveFont_) DeleteObject(saveFont_);
+    if (titleFont_) DeleteObject(titleFont_);
+}
+
+void TConfigForm::Create(jostl::ConfigEditor& editor) {
+    editor_ = &editor;
     CreateFromTemplate(IDD_CONFIG, nullptr);
     const Design design = ReadDesign(IDD_CONFIG);
     SetWindowPos(hwnd_, nullptr, 0, 0, Scaled(hwnd_, design.window.cx), Scaled(hwnd_, design.window.cy),
@@ -51,86 +51,22 @@ TConfigForm::TConfigForm(jostl::JokeSettings& settings, Forms& forms) : settings
     titleFont_ = CreateFontIndirectW(&small);
     SendMessageW(Item(IDC_BTITLE), WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_), FALSE);
 
-    for (int id : kCaptionEdits) {
-        SetCtl3D(Item(id), false);
-        HookControl(Item(id), this, EditHook);
+    for (C edit : {C::eFirst, C::eSecond, C::eThird, C::eExit}) {
+        SetCtl3D(edit, false);
+        HookControl(ItemOf(edit), this, EditHook);
     }
-    for (const Triple& t : kTriples) CheckDlgButton(hwnd_, t.check, BST_CHECKED);
+    for (C box : {C::cbFirst, C::cbSecond, C::cbThird}) SetChecked(box, true);
     AddHints();
 }
 
-TConfigForm::~TConfigForm() {
-    if (saveFont_) DeleteObject(saveFont_);
-    if (titleFont_) DeleteObject(titleFont_);
-}
+HWND TConfigForm::ItemOf(ConfigControl control) const { return Item(kIds[int(control)]); }
 
-namespace {
-jostl::Rect ClientRectOf(HWND window, HWND control) {
-    RECT r{};
-    GetWindowRect(control, &r);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-void Place(HWND control, const jostl::Rect& r) {
-    SetWindowPos(control, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-}  // namespace
-
-void TConfigForm::FormCreate() {
-    SetCaption(settings_.Title);
-
-    RECT outer{};
-    GetWindowRect(hwnd_, &outer);
-    jostl::ConfigDesign d;
-    d.WindowWidth = outer.right - outer.left;
-    d.TitleButton = ClientRectOf(hwnd_, Item(IDC_BTITLE));
-    d.SaveButton = ClientRectOf(hwnd_, Item(IDC_BSAVE));
-    d.LineHeight = ClientRectOf(hwnd_, Item(IDC_ECAPTION1)).height;
-    for (int b = 0; b < 3; ++b) {
-        d.JokeButtons[b] = ClientRectOf(hwnd_, Item(kTriples[b].button));
-        d.CheckBoxes[b] = ClientRectOf(hwnd_, Item(kTriples[b].check));
-        d.CaptionEdits[b] = ClientRectOf(hwnd_, Item(kTriples[b].edit));
+ConfigControl TConfigForm::ControlOf(HWND control) const {
+    const int id = GetDlgCtrlID(control);
+    for (int c = 0; c < jostl::kConfigControls; ++c) {
+        if (kIds[c] == id) return ConfigControl(c);
     }
-    d.ExitButton = ClientRectOf(hwnd_, Item(IDC_CONFIG_EXITBUTTON));
-    d.CaptionEdits[3] = ClientRectOf(hwnd_, Item(IDC_EEXIT));
-    const jostl::ConfigLayout layout = jostl::LayOutConfigWindow(d);
-
-    Place(Item(IDC_BTITLE), layout.TitleButton);
-    SetWindowTextW(Item(IDC_BTITLE), L"&Title");
-    for (int n = 0; n < jostl::kLineCount; ++n) Place(Item(kLines[n]), layout.Lines[n]);
-    for (int b = 0; b < 3; ++b) {
-        Place(Item(kTriples[b].check), layout.CheckBoxes[b]);
-        Place(Item(kTriples[b].edit), layout.CaptionEdits[b]);
-    }
-    Place(Item(IDC_EEXIT), layout.CaptionEdits[3]);
-    // The focus order is the template's.
-
-    for (int n = 0; n < jostl::kLineCount; ++n) SetWindowTextUtf8(Item(kLines[n]), settings_.Lines[n]);
-    SetWindowTextUtf8(Item(IDC_EEXIT), settings_.ExitCaption);
-    SetWindowTextUtf8(Item(IDC_EFIRST), settings_.FirstCaption);
-    SetWindowTextUtf8(Item(IDC_ESECOND), settings_.SecondCaption);
-    SetWindowTextUtf8(Item(IDC_ETHIRD), settings_.ThirdCaption);
-
-    for (const Triple& t : kTriples) {
-        if (GetWindowTextLengthW(Item(t.edit)) > 0) continue;
-        CheckDlgButton(hwnd_, t.check, BST_UNCHECKED);
-        Switch(t);  // as the check box's click would
-        ShowWindow(Item(t.edit), SW_HIDE);
-        SetWindowTextW(Item(t.button), L"invisible");
-        EnableWindow(Item(t.button), FALSE);
-    }
-}
-
-void TConfigForm::SetCaption(std::string_view caption) { SetWindowTextUtf8(hwnd_, caption); }
-
-jostl::EditorValues TConfigForm::Values() const {
-    jostl::EditorValues v;
-    v.Title = settings_.Title;
-    for (int n = 0; n < jostl::kLineCount; ++n) v.Lines[n] = WindowText(Item(kLines[n]));
-    v.ExitCaption = WindowText(Item(IDC_EEXIT));
-    for (int b = 0; b < 3; ++b)
-        v.JokeButtons[b] = {WindowText(Item(kTriples[b].edit)), IsDlgButtonChecked(hwnd_, kTriples[b].check) == BST_CHECKED};
-    return v;
+    return C::bTitle;  // not reached: only the window's own controls are asked about
 }
 
 void TConfigForm::Show() {
@@ -140,40 +76,54 @@ void TConfigForm::Show() {
     SetForegroundWindow(hwnd_);
 }
 
-void TConfigForm::FormShow() {
-    // Exactly the dialog's place and size.
-    RECT dialog{};
-    GetWindowRect(forms_.AnnoyForm->Handle(), &dialog);
-    SetWindowPos(hwnd_, nullptr, dialog.left, dialog.top, dialog.right - dialog.left, dialog.bottom - dialog.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    const jostl::Rect save = ClientRectOf(hwnd_, Item(IDC_BSAVE));
-    SetWindowPos(Item(IDC_BSAVE), nullptr, jostl::SaveButtonLeft(dialog.right - dialog.left, save.width), save.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+void TConfigForm::SetCaption(std::string_view caption) { SetWindowTextUtf8(hwnd_, caption); }
+
+// The outer width, frame included, as PlaceWindow takes it.
+std::int32_t TConfigForm::WindowWidth() const {
+    RECT outer{};
+    GetWindowRect(hwnd_, &outer);
+    return outer.right - outer.left;
 }
 
-void TConfigForm::FormClose() { Application::Terminate(); }
-
-void TConfigForm::eButtonClick(HWND edit) {
-    highlighted_ = edit;
-    InvalidateRect(edit, nullptr, TRUE);
-    SendMessageW(edit, EM_SETSEL, 0, -1);
+void TConfigForm::PlaceWindow(const jostl::Rect& r) {
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TConfigForm::eButtonExit(HWND edit) {
-    if (highlighted_ == edit) highlighted_ = nullptr;
-    InvalidateRect(edit, nullptr, TRUE);
-    SetCtl3D(edit, false);
+jostl::Rect TConfigForm::Bounds(ConfigControl control) const {
+    RECT r{};
+    GetWindowRect(ItemOf(control), &r);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-void TConfigForm::eMouseMove(HWND edit) {
-    for (int id : kCaptionEdits) {
-        if (Item(id) != edit) SetCtl3D(Item(id), false);
-    }
-    SetCtl3D(edit, true);
+void TConfigForm::Place(ConfigControl control, const jostl::Rect& r) {
+    SetWindowPos(ItemOf(control), nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::string TConfigForm::Text(ConfigControl control) const { return WindowText(ItemOf(control)); }
+
+void TConfigForm::SetText(ConfigControl control, std::string_view text) { SetWindowTextUtf8(ItemOf(control), text); }
+
+bool TConfigForm::Checked(ConfigControl box) const { return IsDlgButtonChecked(hwnd_, kIds[int(box)]) == BST_CHECKED; }
+
+// BM_SETCHECK sends no BN_CLICKED: the click handler does not run.
+void TConfigForm::SetChecked(ConfigControl box, bool checked) {
+    CheckDlgButton(hwnd_, kIds[int(box)], checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void TConfigForm::Show(ConfigControl control, bool shown) { ShowWindow(ItemOf(control), shown ? SW_SHOW : SW_HIDE); }
+
+void TConfigForm::Enable(ConfigControl control, bool enabled) { EnableWindow(ItemOf(control), enabled); }
+
+void TConfigForm::SetColour(ConfigControl edit, jostl::SystemColour colour) {
+    if (!IsCaptionEdit(edit)) return;
+    editColours_[EditIndex(edit)] = colour;
+    InvalidateRect(ItemOf(edit), nullptr, TRUE);
 }
 
 // The 3-D look is a sunken client edge; without it, a flat line.
-void TConfigForm::SetCtl3D(HWND edit, bool on) {
+void TConfigForm::SetCtl3D(ConfigControl control, bool on) {
+    HWND edit = ItemOf(control);
     const LONG_PTR ex = GetWindowLongPtrW(edit, GWL_EXSTYLE);
     const LONG_PTR style = GetWindowLongPtrW(edit, GWL_STYLE);
     const LONG_PTR newEx = on ? (ex | WS_EX_CLIENTEDGE) : (ex & ~LONG_PTR(WS_EX_CLIENTEDGE));
@@ -184,40 +134,20 @@ void TConfigForm::SetCtl3D(HWND edit, bool on) {
     SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void TConfigForm::Switch(const Triple& t) {
-    HWND edit = Item(t.edit);
-    HWND button = Item(t.button);
-    if (IsDlgButtonChecked(hwnd_, t.check) == BST_CHECKED) {
-        ShowWindow(edit, SW_SHOW);
-        if (highlighted_ == edit) highlighted_ = nullptr;
-        InvalidateRect(edit, nullptr, TRUE);
-        ShowWindow(button, SW_SHOW);
-        EnableWindow(button, TRUE);
-    } else {
-        ShowWindow(edit, SW_HIDE);
-        SetWindowTextUtf8(button, jostl::SwitchedOffCaption(WindowText(edit)));
-        EnableWindow(button, FALSE);
-    }
+void TConfigForm::SelectAll(ConfigControl edit) { SendMessageW(ItemOf(edit), EM_SETSEL, 0, -1); }
+
+void TConfigForm::Focus(ConfigControl control) {
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ItemOf(control)), TRUE);
 }
 
-void TConfigForm::eCaptionKeyPress(HWND edit) {
-    if (const auto next = jostl::LineAfterCarriageReturn(LineOf(GetDlgCtrlID(edit))))
-        SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(kLines[*next - 1])), TRUE);
+bool TConfigForm::Confirm(std::string_view prompt, std::string_view caption) {
+    return MessageBoxW(hwnd_, Widen(prompt).c_str(), Widen(caption).c_str(), MB_OKCANCEL) == IDOK;
 }
 
-void TConfigForm::bTitleClick() {
-    if (forms_.TitleForm) forms_.TitleForm->ShowModal();
-    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_ECAPTION1)), TRUE);
-}
-
-void TConfigForm::bSaveClick() {
-    if (!ConfirmSave(jostl::SavePrompt(settings_.IniPath))) return;
-    jostl::WritePlan(settings_.IniPath, jostl::SavePlan(Values()));
-    Application::Terminate();
-}
-
-bool TConfigForm::ConfirmSave(std::string_view prompt) {
-    return MessageBoxW(hwnd_, Widen(prompt).c_str(), Widen(jostl::kSavePromptCaption).c_str(), MB_OKCANCEL) == IDOK;
+// The event loop does not run during the step: the cursor set stays until it ends.
+void TConfigForm::ShowBusy(bool busy) {
+    busy_ = busy;
+    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
 }
 
 void TConfigForm::AddHints() {
@@ -258,17 +188,22 @@ bool TConfigForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
             result = TRUE;
             return true;
         case WM_CTLCOLOREDIT: {
-            HWND edit = reinterpret_cast<HWND>(lParam);
+            const ConfigControl c = ControlOf(reinterpret_cast<HWND>(lParam));
             HDC dc = reinterpret_cast<HDC>(wParam);
-            const int id = GetDlgCtrlID(edit);
-            int color = COLOR_WINDOW;
-            if (LineOf(id)) color = COLOR_SCROLLBAR;
-            else if (IsCaptionEdit(id)) color = edit == highlighted_ ? COLOR_INFOBK : COLOR_BTNFACE;
-            SetBkColor(dc, GetSysColor(color));
-            SetTextColor(dc, GetSysColor(color == COLOR_INFOBK ? COLOR_INFOTEXT : COLOR_WINDOWTEXT));
-            result = reinterpret_cast<LRESULT>(GetSysColorBrush(color));
+            int colour = COLOR_WINDOW;
+            if (IsLineEdit(c)) colour = COLOR_SCROLLBAR;
+            else if (IsCaptionEdit(c))
+                colour = editColours_[EditIndex(c)] == jostl::SystemColour::InfoBk ? COLOR_INFOBK : COLOR_BTNFACE;
+            SetBkColor(dc, GetSysColor(colour));
+            SetTextColor(dc, GetSysColor(colour == COLOR_INFOBK ? COLOR_INFOTEXT : COLOR_WINDOWTEXT));
+            result = reinterpret_cast<LRESULT>(GetSysColorBrush(colour));
             return true;
         }
+        case WM_SETCURSOR:
+            if (!busy_) return false;
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            result = TRUE;
+            return true;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             if (item.CtlID != IDC_BSAVE) return false;
@@ -277,15 +212,15 @@ bool TConfigForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
             return true;
         }
         case WM_COMMAND: {
-            const int id = LOWORD(wParam);
             const int code = HIWORD(wParam);
-            if (IsCaptionEdit(id)) {
-                if (code == EN_SETFOCUS) eButtonClick(reinterpret_cast<HWND>(lParam));
-                else if (code == EN_KILLFOCUS) eButtonExit(reinterpret_cast<HWND>(lParam));
+            HWND control = reinterpret_cast<HWND>(lParam);
+            if (control && IsCaptionEdit(ControlOf(control))) {
+                if (code == EN_SETFOCUS) eButtonClick(control);
+                else if (code == EN_KILLFOCUS) eButtonExit(control);
                 return true;
             }
             if (code != BN_CLICKED) return true;
-            switch (id) {
+            switch (LOWORD(wParam)) {
                 case IDC_CBFIRST: cbFirstClick(); break;
                 case IDC_CBSECOND: cbSecondClick(); break;
                 case IDC_CBTHIRD: cbThirdClick(); break;
@@ -322,8 +257,8 @@ bool TConfigForm::PreTranslate(MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
     // A carriage return that the default button does not take: Shift+Enter.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && GetKeyState(VK_SHIFT) < 0 &&
-        GetKeyState(VK_CONTROL) >= 0 && LineOf(GetDlgCtrlID(msg.hwnd))) {
-        eCaptionKeyPress(msg.hwnd);
+        GetKeyState(VK_CONTROL) >= 0 && GetParent(msg.hwnd) == hwnd_ && IsLineEdit(ControlOf(msg.hwnd))) {
+        eCaptionKeyPress(msg.hwnd, U'\r');
         return true;
     }
     return IsDialogMessageW(hwnd_, &msg);

@@ -85,11 +85,6 @@ int Scaled(HWND window, int pixels) {
     return MulDiv(pixels, dpi ? int(dpi) : USER_DEFAULT_SCREEN_DPI, USER_DEFAULT_SCREEN_DPI);
 }
 
-RECT DesignedRect(const Design& design, int id) {
-    const auto it = design.controls.find(id);
-    return it == design.controls.end() ? RECT{} : it->second;
-}
-
 void PlaceAsDesigned(HWND window, const Design& design) {
     for (const auto& [id, r] : design.controls) {
         if (HWND control = GetDlgItem(window, id))

@@ -20,5 +20,3 @@ void PlaceAsDesigned(HWND window, const Design& design);
 
 // A designed length in pixels at 96 dots per inch, for this window's screen.
 int Scaled(HWND window, int pixels);
-
-RECT DesignedRect(const Design& design, int id);
