@@ -48,7 +48,7 @@ void TBackgroundForm::Create(JokeScreen& joke, ScreenCapture& desktopImage) {
     joke_ = &joke;
     desktopImage_ = &desktopImage;
     CreateFromTemplate(IDD_ANNOYBG, nullptr);
-    PlaceAsDesigned(hwnd_, ReadDesign(IDD_ANNOYBG));
+    PlaceAsDesigned(hwnd_, ReadDesign(IDD_ANNOYBG), ScaleOf(hwnd_));
     for (int id : {IDC_BUTTONA, IDC_BUTTONB, IDC_BUTTONC}) HookControl(Item(id), this, ButtonHook);
     // Each line starts in the window's font.
     LOGFONTW base{};

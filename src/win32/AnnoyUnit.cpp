@@ -2,6 +2,7 @@
 
 #include <dwmapi.h>
 
+#include "Design.h"
 #include "DialogFrame.h"
 #include "Win32Text.h"
 
@@ -12,8 +13,12 @@ constexpr UINT WM_DIALOGPAINTED = WM_APP + 1;
 void TAnnoyForm::Create(jostl::JokeScreen& joke) {
     joke_ = &joke;
     // A sizeable frame with a caption bar and no system menu: no border icons.
-    const jostl::Rect r = jostl::CentredDialog({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    // Made where it stands at 100 %, then sized for that monitor's density.
+    const jostl::Rect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    jostl::Rect r = jostl::CentredDialog(screen);
     CreatePlain(L"TAnnoyForm", WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 0, r.left, r.top, r.width, r.height);
+    r = jostl::CentredDialog(screen, LayoutScale());
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
     // Shown at once, not faded in: the photograph must find it whole.
     const BOOL noTransitions = TRUE;
     DwmSetWindowAttribute(hwnd_, DWMWA_TRANSITIONS_FORCEDISABLED, &noTransitions, sizeof noTransitions);
@@ -33,6 +38,8 @@ jostl::Rect TAnnoyForm::OuterBounds() const {
 }
 
 void TAnnoyForm::HideDialog() { ShowWindow(hwnd_, SW_HIDE); }
+
+jostl::Scale TAnnoyForm::LayoutScale() const { return ScaleOf(hwnd_); }
 
 bool TAnnoyForm::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
     switch (message) {

@@ -15,6 +15,7 @@ public:
     jostl::Rect OuterBounds() const override;
     jostl::Rect Placement() const override { return OuterBounds(); }
     void HideDialog() override;
+    jostl::Scale LayoutScale() const override;
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

@@ -27,29 +27,47 @@ int EditIndex(ConfigControl c) { return int(c) - int(C::eFirst); }
 }  // namespace
 
 TConfigForm::~TConfigForm() {
-    if (saveFont_) DeleteObject(saveFont_);
-    if (titleFont_) DeleteObject(titleFont_);
+    for (HFONT font : {windowFont_, saveFont_, titleFont_}) {
+        if (font) DeleteObject(font);
+    }
 }
+
+// The window's font at the present density; Save bold, in the inactive
+// caption's colour (drawn by the window); Title 8 pixels high, scaled.
+void TConfigForm::ApplyFonts() {
+    LOGFONTW lf = font_;
+    lf.lfHeight = MulDiv(font_.lfHeight, scale_.dpi, fontDpi_);
+    LOGFONTW bold = lf;
+    bold.lfWeight = FW_BOLD;
+    LOGFONTW small = lf;
+    small.lfHeight = -scale_(8);
+    for (HFONT font : {windowFont_, saveFont_, titleFont_}) {
+        if (font) DeleteObject(font);
+    }
+    windowFont_ = CreateFontIndirectW(&lf);
+    saveFont_ = CreateFontIndirectW(&bold);
+    titleFont_ = CreateFontIndirectW(&small);
+    for (int c = 0; c < jostl::kConfigControls; ++c) {
+        HFONT font = c == int(C::bSave) ? saveFont_ : c == int(C::bTitle) ? titleFont_ : windowFont_;
+        SendMessageW(Item(kIds[c]), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+}
+
+jostl::Scale TConfigForm::LayoutScale() const { return scale_; }
 
 void TConfigForm::Create(jostl::ConfigEditor& editor) {
     editor_ = &editor;
     CreateFromTemplate(IDD_CONFIG, nullptr);
+    // The designed pixels, as they are: the editor's creation lays them out
+    // for the monitor's density.
     const Design design = ReadDesign(IDD_CONFIG);
-    SetWindowPos(hwnd_, nullptr, 0, 0, Scaled(hwnd_, design.window.cx), Scaled(hwnd_, design.window.cy),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PlaceAsDesigned(hwnd_, design);
+    SetWindowPos(hwnd_, nullptr, 0, 0, design.window.cx, design.window.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceAsDesigned(hwnd_, design, jostl::Scale{});
 
-    // Save: bold, in the inactive caption's colour (drawn by the window).
-    LOGFONTW lf{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), sizeof lf, &lf);
-    LOGFONTW bold = lf;
-    bold.lfWeight = FW_BOLD;
-    saveFont_ = CreateFontIndirectW(&bold);
-    SendMessageW(Item(IDC_BSAVE), WM_SETFONT, reinterpret_cast<WPARAM>(saveFont_), FALSE);
-    LOGFONTW small = lf;
-    small.lfHeight = -Scaled(hwnd_, 8);  // 8 pixels high
-    titleFont_ = CreateFontIndirectW(&small);
-    SendMessageW(Item(IDC_BTITLE), WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_), FALSE);
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), sizeof font_, &font_);
+    fontDpi_ = ScaleOf(hwnd_).dpi;
+    scale_ = ScaleOf(hwnd_);
+    ApplyFonts();
 
     for (C edit : {C::eFirst, C::eSecond, C::eThird, C::eExit}) {
         SetCtl3D(edit, false);
@@ -166,15 +184,18 @@ void TConfigForm::AddHints() {
     }
 }
 
-void TConfigForm::DrawSaveButton(const DRAWITEMSTRUCT& item) {
+// Save and Title draw their captions themselves: Title's would not fit
+// between a themed button's borders and padding.
+void TConfigForm::DrawButton(const DRAWITEMSTRUCT& item) {
     RECT r = item.rcItem;
     UINT state = DFCS_BUTTONPUSH;
     if (item.itemState & ODS_SELECTED) state |= DFCS_PUSHED;
     DrawFrameControl(item.hDC, &r, DFC_BUTTON, state);
     SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, GetSysColor(COLOR_INACTIVECAPTION));
+    SetTextColor(item.hDC, GetSysColor(item.CtlID == IDC_BSAVE ? COLOR_INACTIVECAPTION : COLOR_BTNTEXT));
     if (item.itemState & ODS_SELECTED) OffsetRect(&r, 1, 1);
-    DrawTextW(item.hDC, L"&Save", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const std::wstring caption = Widen(WindowText(item.hwndItem));
+    DrawTextW(item.hDC, caption.c_str(), int(caption.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     if (item.itemState & ODS_FOCUS) {
         RECT focus = item.rcItem;
         InflateRect(&focus, -4, -4);
@@ -206,8 +227,8 @@ bool TConfigForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
             return true;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item.CtlID != IDC_BSAVE) return false;
-            DrawSaveButton(item);
+            if (item.CtlID != IDC_BSAVE && item.CtlID != IDC_BTITLE) return false;
+            DrawButton(item);
             result = TRUE;
             return true;
         }
@@ -229,6 +250,16 @@ bool TConfigForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
                 // Enter and Escape reach the decoy Quit button, which does nothing.
                 default: break;
             }
+            return true;
+        }
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another density: fonts and layout for it,
+            // in the rectangle Windows suggests.
+            scale_ = {std::int32_t(LOWORD(wParam))};
+            ApplyFonts();
+            const RECT& r = *reinterpret_cast<const RECT*>(lParam);
+            ScaleChanged({r.left, r.top, r.right - r.left, r.bottom - r.top});
+            result = 0;
             return true;
         }
         case WM_CLOSE:

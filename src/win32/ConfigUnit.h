@@ -23,6 +23,7 @@ public:
     void SetCaption(std::string_view caption) override;
     std::int32_t WindowWidth() const override;
     void PlaceWindow(const jostl::Rect& bounds) override;
+    jostl::Scale LayoutScale() const override;
     jostl::Rect Bounds(jostl::ConfigControl control) const override;
     void Place(jostl::ConfigControl control, const jostl::Rect& bounds) override;
     std::string Text(jostl::ConfigControl control) const override;
@@ -53,14 +54,20 @@ private:
     void eCaptionKeyPress(HWND edit, char32_t character) { editor_->eCaptionKeyPress(ControlOf(edit), character); }
     void bTitleClick() { editor_->bTitleClick(); }
     void bSaveClick() { editor_->bSaveClick(); }
+    void ScaleChanged(const jostl::Rect& window) { editor_->ScaleChanged(window); }
 
     HWND ItemOf(jostl::ConfigControl control) const;
     jostl::ConfigControl ControlOf(HWND control) const;
-    void DrawSaveButton(const DRAWITEMSTRUCT& item);
+    void DrawButton(const DRAWITEMSTRUCT& item);
+    void ApplyFonts();
     void AddHints();
     static bool EditHook(void* self, HWND edit, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     jostl::ConfigEditor* editor_ = nullptr;
+    LOGFONTW font_{};  // the window's designed font, made at fontDpi_
+    std::int32_t fontDpi_ = jostl::kDesignedDpi;
+    jostl::Scale scale_;
+    HFONT windowFont_ = nullptr;
     HFONT saveFont_ = nullptr;
     HFONT titleFont_ = nullptr;
     // The background of each caption edit (eFirst, eSecond, eThird, eExit).

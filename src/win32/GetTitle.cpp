@@ -8,15 +8,16 @@ void TTitleForm::Create(jostl::ConfigEditor& editor, HWND owner) {
     editor_ = &editor;
     CreateFromTemplate(IDD_TITLE, owner);
     const Design design = ReadDesign(IDD_TITLE);
-    // The designed client area, centred on the screen.
-    RECT r{0, 0, Scaled(hwnd_, design.window.cx), Scaled(hwnd_, design.window.cy)};
+    // The designed client area, scaled, centred on the screen.
+    const jostl::Scale scale = ScaleOf(hwnd_);
+    RECT r{0, 0, scale(design.window.cx), scale(design.window.cy)};
     AdjustWindowRectExForDpi(&r, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                              DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), GetDpiForWindow(hwnd_));
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
     SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
                  width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    PlaceAsDesigned(hwnd_, design);
+    PlaceAsDesigned(hwnd_, design, scale);
 }
 
 std::string TTitleForm::Text() const { return WindowText(Item(IDC_EGETTITLE)); }
