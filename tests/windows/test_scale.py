@@ -152,13 +152,16 @@ class Scaled(unittest.TestCase):
                         if all(shot.pixel(column, y + i) == lines_colour for i in range(5))), None)
             if top is None or top < T + g.s(19):  # not drawn yet: the caption bar comes first
                 return None
-            left = next(x for x in range(L, L + W - 5) if all(shot.pixel(x + i, top) == lines_colour for i in range(5)))
+            # On eCaption1's last row, below its text and blinking caret.
+            row = top + g.s(16) - 1
+            left = next(x for x in range(L, L + W - 5) if all(shot.pixel(x + i, row) == lines_colour for i in range(5)))
             return left - g.s(8), top - g.s(14)
+
         def settled():
-            # Judged on a picture that stays: the frame is drawn after the controls.
-            first = s.screenshot()
-            time.sleep(0.3)
-            return client_origin(first) if s.screenshot().data == first.data else None
+            # The same twice: the frame is drawn after the controls.
+            first = client_origin(s.screenshot())
+            time.sleep(0.5)
+            return first if first and client_origin(s.screenshot()) == first else None
         client_left, client_top = s.wait_for(settled, 15, "the editor was not drawn")
         self.shoot(s, "editor-%d.ppm" % dpi)
         # Type into eFirst (inside ButtonA, right of its check box) and eExit,
