@@ -1,6 +1,5 @@
 #include "ConfigEditor.h"
 
-#include "ConfigLayout.h"
 #include "EditorRules.h"
 
 namespace jostl {
@@ -46,7 +45,7 @@ ConfigEditor::ConfigEditor(JokeSettings& settings, ProgramView& program, DialogV
 void ConfigEditor::FormCreate() {
     view_.SetCaption(settings_.Title);
 
-    ConfigDesign d;
+    ConfigDesign& d = design_;
     d.WindowWidth = view_.WindowWidth();
     d.TitleButton = view_.Bounds(C::bTitle);
     d.SaveButton = view_.Bounds(C::bSave);
@@ -58,16 +57,8 @@ void ConfigEditor::FormCreate() {
     }
     d.ExitButton = view_.Bounds(C::ExitButton);
     d.CaptionEdits[3] = view_.Bounds(C::eExit);
-    const ConfigLayout layout = LayOutConfigWindow(d);
-
-    view_.Place(C::bTitle, layout.TitleButton);
+    LayOut(view_.LayoutScale());
     view_.SetText(C::bTitle, "&Title");
-    for (int n = 0; n < kLineCount; ++n) view_.Place(LineEdit(n), layout.Lines[n]);
-    for (int b = 0; b < 3; ++b) {
-        view_.Place(kTriples[b].check, layout.CheckBoxes[b]);
-        view_.Place(kTriples[b].edit, layout.CaptionEdits[b]);
-    }
-    view_.Place(C::eExit, layout.CaptionEdits[3]);
     // The focus order is the designed one (the window's tab stops).
 
     for (int n = 0; n < kLineCount; ++n) view_.SetText(LineEdit(n), settings_.Lines[n]);
@@ -87,12 +78,39 @@ void ConfigEditor::FormCreate() {
     }
 }
 
+// Every control at its place for the scale; the designed ones too, which
+// then only grow with it.
+void ConfigEditor::LayOut(Scale scale) {
+    const ConfigLayout layout = LayOutConfigWindow(design_, scale);
+    view_.Place(C::bTitle, layout.TitleButton);
+    for (int n = 0; n < kLineCount; ++n) view_.Place(LineEdit(n), layout.Lines[n]);
+    for (int b = 0; b < 3; ++b) {
+        view_.Place(kTriples[b].check, layout.CheckBoxes[b]);
+        view_.Place(kTriples[b].edit, layout.CaptionEdits[b]);
+        view_.Place(kTriples[b].button, layout.JokeButtons[b]);
+    }
+    view_.Place(C::eExit, layout.CaptionEdits[3]);
+    view_.Place(C::ExitButton, layout.ExitButton);
+    view_.Place(C::bSave, layout.SaveButton);
+}
+
 void ConfigEditor::FormShow() {
     // Exactly the dialog's place and size, so the editor covers it.
     view_.PlaceWindow(dialog_.Placement());
+    PlaceSaveButton(view_.LayoutScale());
+}
+
+void ConfigEditor::PlaceSaveButton(Scale scale) {
     Rect save = view_.Bounds(C::bSave);
-    save.left = SaveButtonLeft(view_.WindowWidth(), save.width);
+    save.left = SaveButtonLeft(view_.WindowWidth(), save.width, scale);
     view_.Place(C::bSave, save);
+}
+
+void ConfigEditor::ScaleChanged(const Rect& window) {
+    const Scale scale = view_.LayoutScale();
+    view_.PlaceWindow(window);
+    LayOut(scale);
+    PlaceSaveButton(scale);
 }
 
 void ConfigEditor::FormClose() { program_.Terminate(); }

@@ -4,6 +4,7 @@
 // forward their handlers here and draw what they are told.
 #include <array>
 
+#include "ConfigLayout.h"
 #include "JokeSettings.h"
 #include "SavePlan.h"
 #include "Views.h"
@@ -18,6 +19,9 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // The editor's monitor changed its density (or the editor moved to
+    // another): laid out again at the view's new scale, in `window`.
+    void ScaleChanged(const Rect& window);
     void eButtonClick(ConfigControl edit);
     void eButtonExit(ConfigControl edit);
     void eMouseMove(ConfigControl edit);
@@ -39,12 +43,15 @@ public:
 
 private:
     void Switch(int triple);
+    void LayOut(Scale scale);
+    void PlaceSaveButton(Scale scale);
 
     JokeSettings& settings_;
     ProgramView& program_;
     DialogView& dialog_;
     ConfigView& view_;
     TitleView& title_;
+    ConfigDesign design_;  // as the window was made, before any scale
 };
 
 }  // namespace jostl

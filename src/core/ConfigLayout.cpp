@@ -2,7 +2,7 @@
 
 namespace jostl {
 
-ConfigLayout LayOutConfigWindow(const ConfigDesign& d) {
+ConfigLayout LayOutConfigWindow(const ConfigDesign& d, Scale s) {
     ConfigLayout out;
     out.TitleButton = {8, 0, d.TitleButton.width, 14};
 
@@ -21,9 +21,22 @@ ConfigLayout LayOutConfigWindow(const ConfigDesign& d) {
     }
     const Rect& exit = d.ExitButton;
     out.CaptionEdits[3] = {exit.left + 21, exit.top + 2, d.CaptionEdits[3].width, exit.height - 4};
+    out.SaveButton = d.SaveButton;
+    out.JokeButtons = d.JokeButtons;
+    out.ExitButton = d.ExitButton;
+
+    out.TitleButton = s(out.TitleButton);
+    for (Rect& r : out.Lines) r = s(r);
+    for (Rect& r : out.CheckBoxes) r = s(r);
+    for (Rect& r : out.CaptionEdits) r = s(r);
+    out.SaveButton = s(out.SaveButton);
+    for (Rect& r : out.JokeButtons) r = s(r);
+    out.ExitButton = s(out.ExitButton);
     return out;
 }
 
-std::int32_t SaveButtonLeft(std::int32_t windowWidth, std::int32_t saveWidth) { return windowWidth - saveWidth - 10; }
+std::int32_t SaveButtonLeft(std::int32_t windowWidth, std::int32_t saveWidth, Scale s) {
+    return windowWidth - saveWidth - s(10);
+}
 
 }  // namespace jostl

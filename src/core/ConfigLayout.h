@@ -7,6 +7,7 @@
 
 #include "Geometry.h"
 #include "JokeSettings.h"
+#include "Scale.h"
 
 namespace jostl {
 
@@ -27,11 +28,16 @@ struct ConfigLayout {
     std::array<Rect, kLineCount> Lines;
     std::array<Rect, 3> CheckBoxes;
     std::array<Rect, 4> CaptionEdits;
+    // Where they were designed.
+    Rect SaveButton;
+    std::array<Rect, 3> JokeButtons;
+    Rect ExitButton;
 };
 
-ConfigLayout LayOutConfigWindow(const ConfigDesign& design);
+// Worked out in designed pixels, each bound then scaled.
+ConfigLayout LayOutConfigWindow(const ConfigDesign& design, Scale scale = {});
 
-// The Save button's left edge: 10 pixels from the window's right edge.
-std::int32_t SaveButtonLeft(std::int32_t windowWidth, std::int32_t saveWidth);
+// The Save button's left edge: 10 pixels (scaled) from the window's right edge.
+std::int32_t SaveButtonLeft(std::int32_t windowWidth, std::int32_t saveWidth, Scale scale = {});
 
 }  // namespace jostl

@@ -27,10 +27,11 @@ DrawnFrame DrawDialogFrame(const Rect& outer) {
     return f;
 }
 
-Rect CentredDialog(const Rect& screen) {
+Rect CentredDialog(const Rect& screen, Scale scale) {
+    const Size outer = scale(kDialogOuter);
     // Halves taken of the difference, as a window centred on the screen is.
-    return {screen.left + (screen.width - kDialogOuter.width) / 2, screen.top + (screen.height - kDialogOuter.height) / 2,
-            kDialogOuter.width, kDialogOuter.height};
+    return {screen.left + (screen.width - outer.width) / 2, screen.top + (screen.height - outer.height) / 2, outer.width,
+            outer.height};
 }
 
 Rect ScreenInPicture(const Rect& screen, const Rect& desktop, Size picture) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Geometry.h"
+#include "Scale.h"
 
 namespace jostl {
 
@@ -31,8 +32,8 @@ struct DrawnFrame {
 // The parts of a dialog drawn at outer. Parts never have a negative size.
 DrawnFrame DrawDialogFrame(const Rect& outer);
 
-// The designed dialog centred on a screen, as the real one is placed.
-Rect CentredDialog(const Rect& screen);
+// The designed dialog, scaled, centred on a screen, as the real one is placed.
+Rect CentredDialog(const Rect& screen, Scale scale = {});
 
 // The rectangle of one screen in a photograph of the desktop: the photograph
 // may cover several screens (desktop is their union) and be taken in device

@@ -4,13 +4,14 @@
 
 namespace jostl {
 
-std::array<Rect, kLineCount> StackLines(const Rect& dialog, const std::array<std::int32_t, kLineCount>& heights) {
+std::array<Rect, kLineCount> StackLines(const Rect& dialog, const std::array<std::int32_t, kLineCount>& heights,
+                                        Scale s) {
     std::array<Rect, kLineCount> lines;
-    std::int64_t top = std::int64_t{dialog.top} + 30;
+    std::int64_t top = std::int64_t{dialog.top} + s(30);
     for (int n = 0; n < kLineCount; ++n) {
         const std::int32_t height = std::max<std::int32_t>(heights[n], 0);
-        lines[n] = {dialog.left + 8, static_cast<std::int32_t>(std::clamp<std::int64_t>(top, INT32_MIN, INT32_MAX)),
-                    dialog.width - 16, height};
+        lines[n] = {dialog.left + s(8), static_cast<std::int32_t>(std::clamp<std::int64_t>(top, INT32_MIN, INT32_MAX)),
+                    dialog.width - s(16), height};
         top += height;
     }
     return lines;

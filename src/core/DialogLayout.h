@@ -6,13 +6,16 @@
 
 #include "JokeSettings.h"
 #include "JumpTables.h"
+#include "Scale.h"
 
 namespace jostl {
 
 // Line 1 starts 30 pixels below the dialog's top edge, 8 in from its left and
-// 16 narrower than it; each further line starts where the one above ends, so
-// a line in a large font pushes the later ones down. Nothing is clipped.
-std::array<Rect, kLineCount> StackLines(const Rect& dialog, const std::array<std::int32_t, kLineCount>& heights);
+// 16 narrower than it (designed pixels, scaled); each further line starts
+// where the one above ends, so a line in a large font pushes the later ones
+// down. Nothing is clipped.
+std::array<Rect, kLineCount> StackLines(const Rect& dialog, const std::array<std::int32_t, kLineCount>& heights,
+                                        Scale scale = {});
 
 // Largest line font, in points: a size from the file beyond it would only ask
 // the font engine for glyphs far taller than any screen.

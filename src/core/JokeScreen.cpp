@@ -71,18 +71,19 @@ void JokeScreen::DialogPainted() {
 // only then does a window manager's frame count in its outer bounds.
 void JokeScreen::TakeDesktop() {
     dialog_ = dialogView_.OuterBounds();
+    const Scale scale = dialogView_.LayoutScale();
     const std::array<Size, kJokeButtons> sizes = {backdrop_.ButtonSize(ScreenButton::A),
                                                   backdrop_.ButtonSize(ScreenButton::B),
                                                   backdrop_.ButtonSize(ScreenButton::C)};
-    home_ = ComputeHomePositions(dialog_, sizes, backdrop_.ButtonSize(ScreenButton::Exit));
+    home_ = ComputeHomePositions(dialog_, sizes, backdrop_.ButtonSize(ScreenButton::Exit), scale);
     const Size screen = backdrop_.ScreenSize();
-    jumpTables_ = FillJumpTables(home_, dialog_, sizes, screen.width, screen.height);
+    jumpTables_ = FillJumpTables(home_, dialog_, sizes, screen.width, screen.height, scale);
     // The editor needs no other monitor frozen.
     backdrop_.TakePhotograph(!settings_.ConfigMode);
-    SetUpLines();
+    SetUpLines(scale);
 }
 
-void JokeScreen::SetUpLines() {
+void JokeScreen::SetUpLines(Scale scale) {
     backdrop_.PlaceButton(ScreenButton::Exit, home_.exit);
     const auto& fonts = settings_.Fonts;
     // Per attribute, as the lines were always set up: names, then styles, then sizes.
@@ -96,7 +97,7 @@ void JokeScreen::SetUpLines() {
         backdrop_.SetLineText(n, settings_.Lines[n]);
         heights[n] = backdrop_.LineHeight(n);
     }
-    const auto places = StackLines(dialog_, heights);
+    const auto places = StackLines(dialog_, heights, scale);
     for (int n = 0; n < kLineCount; ++n) backdrop_.PlaceLine(n, places[n]);
 }
 

@@ -80,7 +80,7 @@ public:
 
 private:
     void TakeDesktop();
-    void SetUpLines();
+    void SetUpLines(Scale scale);
     void FirstPaintSetup();
     void SetCaption(ScreenButton button, const std::string& caption);
     void Show(ScreenButton button, bool shown);

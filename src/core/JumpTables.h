@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Geometry.h"
+#include "Scale.h"
 
 namespace jostl {
 
@@ -28,19 +29,21 @@ struct HomePlaces {
     Point exit;                            // the Quit button
 };
 
-// Home places from the dialog's bounds and the buttons' actual sizes.
+// Home places from the dialog's bounds and the buttons' actual sizes; the
+// designed distances between them grow with the scale.
 HomePlaces ComputeHomePositions(const Rect& dialog, const std::array<Size, kJokeButtons>& jokeSizes,
-                                const Size& exitSize);
+                                const Size& exitSize, Scale scale = {});
 
 // Table entry 1 is index 0.
 using JumpTable = std::array<Point, kJumpPlaces>;
 using JumpTables = std::array<JumpTable, kJokeButtons>;
 
 // Two dodges beside the dialog, then thirty places over the screen drawn from
-// a fresh generator (180 draws, A, B, C in turn).
+// a fresh generator (180 draws, A, B, C in turn), kept a scaled 100 pixels
+// from the screen's edges.
 JumpTables FillJumpTables(const HomePlaces& home, const Rect& dialog,
                           const std::array<Size, kJokeButtons>& sizes, std::int32_t screenWidth,
-                          std::int32_t screenHeight);
+                          std::int32_t screenHeight, Scale scale = {});
 
 // A button's cursor into its table: 1 .. 32, wrapping after 32.
 class JumpCursor {

@@ -8,6 +8,7 @@
 
 #include "JokeSettings.h"
 #include "Geometry.h"
+#include "Scale.h"
 
 namespace jostl {
 
@@ -40,6 +41,9 @@ public:
     // The dialog's place in the form the editor window is placed with.
     virtual Rect Placement() const = 0;
     virtual void HideDialog() = 0;
+    // The density of the monitor the dialog opens on, where the toolkit
+    // leaves the designed pixels to the program.
+    virtual Scale LayoutScale() const { return {}; }
 };
 
 // TBackgroundForm, the full-screen backdrop with the lines and buttons.
@@ -95,6 +99,9 @@ public:
     // The width the layout works from, in the form PlaceWindow takes.
     virtual std::int32_t WindowWidth() const = 0;
     virtual void PlaceWindow(const Rect& bounds) = 0;
+    // The density of the editor's monitor, where the toolkit leaves the
+    // designed pixels to the program.
+    virtual Scale LayoutScale() const { return {}; }
     // Window coordinates; the designed ones until Place changes them.
     virtual Rect Bounds(ConfigControl control) const = 0;
     virtual void Place(ConfigControl control, const Rect& bounds) = 0;

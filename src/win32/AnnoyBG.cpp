@@ -5,12 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "AnnoyUnit.h"
-#include "Application.h"
-#include "ConfigUnit.h"
 #include "Design.h"
-#include "DialogLayout.h"
-#include "ProcessStart.h"
 #include "Resources.h"
 #include "Win32Text.h"
 
@@ -18,16 +13,30 @@ using namespace jostl;
 
 namespace {
 
-constexpr UINT WM_SHOWBACKDROP = WM_APP + 1;
 constexpr int kLabels[kLineCount] = {IDC_LABEL1, IDC_LABEL2, IDC_LABEL3, IDC_LABEL4, IDC_LABEL5, IDC_LABEL6, IDC_LABEL7};
 
-}  // namespace
+// A paint under way, published in `current` until it ends however the
+// handler ends.
+class Painting {
+public:
+    Painting(HWND hwnd, const PAINTSTRUCT*& current) : hwnd_(hwnd), current_(current) {
+        BeginPaint(hwnd_, &ps_);
+        current_ = &ps_;
+    }
+    ~Painting() {
+        current_ = nullptr;
+        EndPaint(hwnd_, &ps_);
+    }
+    Painting(const Painting&) = delete;
+    Painting& operator=(const Painting&) = delete;
 
-TBackgroundForm::TBackgroundForm(JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {
-    CreateFromTemplate(IDD_ANNOYBG, nullptr);
-    PlaceAsDesigned(hwnd_, ReadDesign(IDD_ANNOYBG));
-    for (int id : {IDC_BUTTONA, IDC_BUTTONB, IDC_BUTTONC}) HookControl(Item(id), this, ButtonHook);
-}
+private:
+    HWND hwnd_;
+    const PAINTSTRUCT*& current_;
+    PAINTSTRUCT ps_{};
+};
+
+}  // namespace
 
 TBackgroundForm::~TBackgroundForm() {
     for (HFONT font : lineFonts_) {
@@ -35,102 +44,124 @@ TBackgroundForm::~TBackgroundForm() {
     }
 }
 
-void TBackgroundForm::FormCreate() {
-    Application::SetTitle(settings_.Title);
-    SetWindowTextUtf8(hwnd_, settings_.Title);  // the task-bar button's text
-    firstPaintPending_ = true;
+void TBackgroundForm::Create(JokeScreen& joke, ScreenCapture& desktopImage) {
+    joke_ = &joke;
+    desktopImage_ = &desktopImage;
+    CreateFromTemplate(IDD_ANNOYBG, nullptr);
+    PlaceAsDesigned(hwnd_, ReadDesign(IDD_ANNOYBG), ScaleOf(hwnd_));
+    for (int id : {IDC_BUTTONA, IDC_BUTTONB, IDC_BUTTONC}) HookControl(Item(id), this, ButtonHook);
+    // Each line starts in the window's font.
+    LOGFONTW base{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), sizeof base, &base);
+    lineLooks_.fill(base);
 }
 
-void TBackgroundForm::PostShowBackdrop() { PostMessageW(hwnd_, WM_SHOWBACKDROP, 0, 0); }
+HWND TBackgroundForm::ButtonAt(ScreenButton button) const {
+    static constexpr int ids[kScreenButtons] = {IDC_EXITBUTTON, IDC_BUTTONA, IDC_BUTTONB, IDC_BUTTONC};
+    return Item(ids[int(button)]);
+}
+
+void TBackgroundForm::SetCaption(std::string_view title) { SetWindowTextUtf8(hwnd_, title); }  // the task bar's
+
+Size TBackgroundForm::ScreenSize() const { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+Size TBackgroundForm::ButtonSize(ScreenButton button) const {
+    RECT r{};
+    GetWindowRect(ButtonAt(button), &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// One screen only: Windows has no other monitor to freeze here.
+void TBackgroundForm::TakePhotograph(bool) {
+    const Size screen = ScreenSize();
+    desktopImage_->Capture(screen.width, screen.height);
+    // No frame: client coordinates are screen coordinates.
+    SetWindowPos(hwnd_, nullptr, 0, 0, desktopImage_->Width(), desktopImage_->Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TBackgroundForm::PaintPicture() {
+    if (painting_) desktopImage_->Paint(painting_->hdc, painting_->rcPaint);
+}
 
 void TBackgroundForm::ShowBackdrop() {
-    if (!desktopTaken_) {
-        TakeDesktop();
-        desktopTaken_ = true;
-    }
     if (IsWindowVisible(hwnd_)) return;
     SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(hwnd_);
     SetFocus(Item(IDC_EXITBUTTON));
 }
 
-// The steps that depend on the dialog's place run once it is on the screen.
-void TBackgroundForm::TakeDesktop() {
-    RECT outer{};
-    GetWindowRect(forms_.AnnoyForm->Handle(), &outer);
-    dialog_ = {outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top};
-    ComputeHomePositions();
-    FillJumpTables();
-    desktopImage_.Capture(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-    // No frame: client coordinates are screen coordinates.
-    SetWindowPos(hwnd_, nullptr, 0, 0, desktopImage_.Width(), desktopImage_.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
-    SetUpLines();
+void TBackgroundForm::HideBackdrop() { ShowWindow(hwnd_, SW_HIDE); }
+
+void TBackgroundForm::PlaceButton(ScreenButton button, Point place) {
+    SetWindowPos(ButtonAt(button), nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-Size TBackgroundForm::SizeOf(HWND control) const {
-    RECT r{};
-    GetWindowRect(control, &r);
-    return {r.right - r.left, r.bottom - r.top};
+void TBackgroundForm::SetButtonCaption(ScreenButton button, std::string_view caption) {
+    SetWindowTextUtf8(ButtonAt(button), caption);
 }
 
-void TBackgroundForm::ComputeHomePositions() {
-    home_ = jostl::ComputeHomePositions(
-        dialog_, {SizeOf(Item(IDC_BUTTONA)), SizeOf(Item(IDC_BUTTONB)), SizeOf(Item(IDC_BUTTONC))},
-        SizeOf(Item(IDC_EXITBUTTON)));
-}
+void TBackgroundForm::ShowButton(ScreenButton button, bool shown) { ShowWindow(ButtonAt(button), shown ? SW_SHOWNA : SW_HIDE); }
 
-void TBackgroundForm::FillJumpTables() {
-    jumpTables_ = jostl::FillJumpTables(
-        home_, dialog_, {SizeOf(Item(IDC_BUTTONA)), SizeOf(Item(IDC_BUTTONB)), SizeOf(Item(IDC_BUTTONC))},
-        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-}
-
-void TBackgroundForm::SetUpLines() {
-    SetWindowPos(Item(IDC_EXITBUTTON), nullptr, home_.exit.left, home_.exit.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // Each line's font: the window's, with the line's face, style and size.
-    LOGFONTW base{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), sizeof base, &base);
-    std::array<std::int32_t, kLineCount> heights{};
-    HDC dc = GetDC(hwnd_);
-    for (int n = 0; n < kLineCount; ++n) {
-        const FontSlot& slot = settings_.Fonts[n];
-        LOGFONTW lf = base;
-        // Face names have at most 31 characters on Windows.
-        const std::wstring face = Widen(slot.Name).substr(0, LF_FACESIZE - 1);
-        std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), L'\0');
-        face.copy(lf.lfFaceName, face.size());
-        lf.lfWeight = slot.Style.Has(FontStyleSet::Bold) ? FW_BOLD : FW_NORMAL;
-        lf.lfItalic = slot.Style.Has(FontStyleSet::Italic);
-        lf.lfUnderline = slot.Style.Has(FontStyleSet::Underline);
-        lf.lfStrikeOut = slot.Style.Has(FontStyleSet::StrikeOut);
-        if (const auto points = LinePointSize(slot.Size)) lf.lfHeight = -MulDiv(*points, int(GetDpiForWindow(hwnd_)), 72);
-        if (lineFonts_[n]) DeleteObject(lineFonts_[n]);
-        lineFonts_[n] = CreateFontIndirectW(&lf);
-        HWND label = Item(kLabels[n]);
-        SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(lineFonts_[n]), FALSE);
-        SetWindowTextUtf8(label, settings_.Lines[n]);
-        // One line of text in the line's own font, also when it is empty.
-        const HGDIOBJ previous = SelectObject(dc, lineFonts_[n]);
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        SelectObject(dc, previous);
-        heights[n] = metrics.tmHeight;
+void TBackgroundForm::MakeExitDefault() {
+    for (ScreenButton b : {ScreenButton::Exit, ScreenButton::A, ScreenButton::B, ScreenButton::C}) {
+        HWND button = ButtonAt(b);
+        const bool wanted = b == ScreenButton::Exit;
+        if (bool(GetWindowLongW(button, GWL_STYLE) & BS_DEFPUSHBUTTON) != wanted)
+            SendMessageW(button, BM_SETSTYLE, wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }
+}
+
+void TBackgroundForm::SetLineFace(int line, std::string_view face) {
+    // Face names have at most 31 characters on Windows.
+    const std::wstring wide = Widen(face).substr(0, LF_FACESIZE - 1);
+    LOGFONTW& lf = lineLooks_[line];
+    std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), L'\0');
+    wide.copy(lf.lfFaceName, wide.size());
+    ApplyLineFont(line);
+}
+
+void TBackgroundForm::SetLineStyle(int line, FontStyleSet style) {
+    LOGFONTW& lf = lineLooks_[line];
+    lf.lfWeight = style.Has(FontStyleSet::Bold) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = style.Has(FontStyleSet::Italic);
+    lf.lfUnderline = style.Has(FontStyleSet::Underline);
+    lf.lfStrikeOut = style.Has(FontStyleSet::StrikeOut);
+    ApplyLineFont(line);
+}
+
+void TBackgroundForm::SetLinePoints(int line, std::int32_t points) {
+    lineLooks_[line].lfHeight = -MulDiv(points, int(GetDpiForWindow(hwnd_)), 72);
+    ApplyLineFont(line);
+}
+
+void TBackgroundForm::ApplyLineFont(int line) {
+    HFONT font = CreateFontIndirectW(&lineLooks_[line]);
+    SendMessageW(Item(kLabels[line]), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    if (lineFonts_[line]) DeleteObject(lineFonts_[line]);
+    lineFonts_[line] = font;
+}
+
+void TBackgroundForm::SetLineText(int line, std::string_view text) { SetWindowTextUtf8(Item(kLabels[line]), text); }
+
+// One line of text in the line's own font, also when it is empty.
+std::int32_t TBackgroundForm::LineHeight(int line) const {
+    HDC dc = GetDC(hwnd_);
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Item(kLabels[line]), WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, previous);
     ReleaseDC(hwnd_, dc);
-    const auto places = StackLines(dialog_, heights);
-    for (int n = 0; n < kLineCount; ++n)
-        SetWindowPos(Item(kLabels[n]), nullptr, places[n].left, places[n].top, places[n].width, places[n].height,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    return metrics.tmHeight;
+}
+
+void TBackgroundForm::PlaceLine(int line, const Rect& r) {
+    SetWindowPos(Item(kLabels[line]), nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TBackgroundForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
         case WM_INITDIALOG:
             result = FALSE;  // the Quit button takes the focus when shown
-            return true;
-        case WM_SHOWBACKDROP:
-            ShowBackdrop();
             return true;
         case WM_ERASEBKGND:
             result = 1;  // every pixel comes from the picture
@@ -168,48 +199,8 @@ bool TBackgroundForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
 }
 
 void TBackgroundForm::FormPaint() {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd_, &ps);
-    if (settings_.ConfigMode) {
-        EndPaint(hwnd_, &ps);
-        ShowWindow(forms_.AnnoyForm->Handle(), SW_HIDE);
-        ShowWindow(hwnd_, SW_HIDE);
-        if (forms_.ConfigForm) forms_.ConfigForm->Show();
-        return;
-    }
-    desktopImage_.Paint(dc, ps.rcPaint);
-    EndPaint(hwnd_, &ps);
-    if (firstPaintPending_) {
-        FirstPaintSetup();
-        firstPaintPending_ = false;
-    }
-    HWND exit = Item(IDC_EXITBUTTON);
-    if (!(GetWindowLongW(exit, GWL_STYLE) & BS_DEFPUSHBUTTON)) SendMessageW(exit, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-    for (int button = ButtonA; button <= ButtonC; ++button) {
-        HWND b = JokeButtonAt(button);
-        if (GetWindowLongW(b, GWL_STYLE) & BS_DEFPUSHBUTTON) SendMessageW(b, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-    }
-}
-
-void TBackgroundForm::FirstPaintSetup() {
-    // The dialog lives on in the picture. Hidden, it cannot be raised over the
-    // backdrop when the program is restored, and the program keeps one
-    // task-bar button.
-    ShowWindow(forms_.AnnoyForm->Handle(), SW_HIDE);
-    ShowWindow(Item(IDC_BUTTONA), SW_SHOWNA);
-    for (int button = ButtonA; button <= ButtonC; ++button)
-        SetWindowPos(JokeButtonAt(button), nullptr, home_.joke[button].left, home_.joke[button].top, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    const JokeCaptions captions = CaptionsFor(settings_);
-    SetWindowTextUtf8(Item(IDC_EXITBUTTON), captions.Exit);
-    for (int button = ButtonA; button <= ButtonC; ++button) {
-        SetWindowTextUtf8(JokeButtonAt(button), captions.Joke[button]);
-        if (!captions.Shown[button]) ShowWindow(JokeButtonAt(button), SW_HIDE);
-    }
-}
-
-void TBackgroundForm::FormMouseDown(int x, int y) {
-    if (ClickMinimises(dialog_, x, y)) Application::Minimize();
+    const Painting paint(hwnd_, painting_);
+    joke_->BackdropPainted();
 }
 
 bool TBackgroundForm::ButtonHook(void* owner, HWND button, UINT message, WPARAM, LPARAM, LRESULT&) {
@@ -221,29 +212,6 @@ bool TBackgroundForm::ButtonHook(void* owner, HWND button, UINT message, WPARAM,
         case IDC_BUTTONC: self->ButtonCMouseMove(); break;
     }
     return false;
-}
-
-void TBackgroundForm::Jump(JokeButton button) {
-    const Point& place = jumpIndex_[button].Next(jumpTables_[button]);
-    SetWindowPos(JokeButtonAt(button), nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TBackgroundForm::ButtonAClick() { ShowWindow(Item(IDC_BUTTONA), SW_HIDE); }
-void TBackgroundForm::ButtonBClick() { ShowWindow(Item(IDC_BUTTONB), SW_HIDE); }
-void TBackgroundForm::ButtonCClick() { ShowWindow(Item(IDC_BUTTONC), SW_HIDE); }
-
-void TBackgroundForm::ExitButtonClick() {
-    StartCommandLine(settings_.RunCommand);
-    Application::Terminate();
-}
-
-void TBackgroundForm::Click(ScreenButton button) {
-    switch (button) {
-        case ScreenButton::Exit: ExitButtonClick(); break;
-        case ScreenButton::A: ButtonAClick(); break;
-        case ScreenButton::B: ButtonBClick(); break;
-        case ScreenButton::C: ButtonCClick(); break;
-    }
 }
 
 bool TBackgroundForm::PreTranslate(const MSG& msg) {
@@ -266,22 +234,5 @@ bool TBackgroundForm::PreTranslate(const MSG& msg) {
     key.alt = GetKeyState(VK_MENU) < 0 || msg.message == WM_SYSCHAR || msg.message == WM_SYSKEYDOWN;
     // Ctrl with Alt is AltGr, which types characters of its own.
     key.ctrl = (GetKeyState(VK_CONTROL) < 0 && !key.alt) || GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
-
-    static constexpr int ids[kScreenButtons] = {IDC_EXITBUTTON, IDC_BUTTONA, IDC_BUTTONB, IDC_BUTTONC};
-    std::array<std::string, kScreenButtons> captions;
-    std::array<ButtonState, kScreenButtons> states;
-    for (int b = 0; b < kScreenButtons; ++b) {
-        HWND button = Item(ids[b]);
-        captions[b] = WindowText(button);
-        states[b] = {captions[b], IsWindowVisible(button) && IsWindowEnabled(button)};
-    }
-    const std::optional<ScreenButton> target = ButtonForKey(key, states);
-    if (!target) return false;
-    Click(*target);
-    return true;
-}
-
-HWND TBackgroundForm::JokeButtonAt(int button) const {
-    static constexpr int ids[kJokeButtons] = {IDC_BUTTONA, IDC_BUTTONB, IDC_BUTTONC};
-    return Item(ids[button]);
+    return joke_->KeyPressed(key);
 }

@@ -1,60 +1,63 @@
 #pragma once
 #include <array>
 
-#include "Forms.h"
 #include "JokeScreen.h"
-#include "JokeSettings.h"
-#include "JumpTables.h"
 #include "ScreenCapture.h"
+#include "Views.h"
 #include "Window.h"
 
 // The full-screen backdrop: paints the frozen desktop and carries the live
 // lines and buttons over the picture of the dialog.
-class TBackgroundForm : public Window {
+class TBackgroundForm : public Window, public jostl::BackdropView {
 public:
-    TBackgroundForm(jostl::JokeSettings& settings, Forms& forms);
     ~TBackgroundForm() override;
-    void FormCreate();
-
-    // Asked by every paint of the dialog window; runs once that paint is shown.
-    void PostShowBackdrop();
+    // Made hidden, its controls at their designed places, driven by `joke`,
+    // painting the picture `desktopImage` takes.
+    void Create(jostl::JokeScreen& joke, ScreenCapture& desktopImage);
+    void FormCreate() { joke_->BackdropCreate(); }
 
     // Enter and the accelerator keys, from the event loop before translation.
     bool PreTranslate(const MSG& msg);
+
+    void SetCaption(std::string_view title) override;
+    jostl::Size ScreenSize() const override;
+    jostl::Size ButtonSize(jostl::ScreenButton button) const override;
+    void TakePhotograph(bool coverOtherMonitors) override;
+    void PaintPicture() override;
+    void ShowBackdrop() override;
+    void HideBackdrop() override;
+    void PlaceButton(jostl::ScreenButton button, jostl::Point place) override;
+    void SetButtonCaption(jostl::ScreenButton button, std::string_view caption) override;
+    void ShowButton(jostl::ScreenButton button, bool shown) override;
+    void MakeExitDefault() override;
+    void SetLineFace(int line, std::string_view face) override;
+    void SetLineStyle(int line, jostl::FontStyleSet style) override;
+    void SetLinePoints(int line, std::int32_t points) override;
+    void SetLineText(int line, std::string_view text) override;
+    std::int32_t LineHeight(int line) const override;
+    void PlaceLine(int line, const jostl::Rect& bounds) override;
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    void ShowBackdrop();
-    void TakeDesktop();
-    void ComputeHomePositions();
-    void FillJumpTables();
-    void SetUpLines();
     void FormPaint();
-    void FirstPaintSetup();
-    void FormMouseDown(int x, int y);
-    void Jump(jostl::JokeButton button);
-    void ButtonAMouseMove() { Jump(jostl::ButtonA); }
-    void ButtonBMouseMove() { Jump(jostl::ButtonB); }
-    void ButtonCMouseMove() { Jump(jostl::ButtonC); }
-    void ButtonAClick();
-    void ButtonBClick();
-    void ButtonCClick();
-    void ExitButtonClick();
-    void Click(jostl::ScreenButton button);
-    HWND JokeButtonAt(int button) const;
-    jostl::Size SizeOf(HWND control) const;
+    void FormMouseDown(int x, int y) { joke_->MouseDown(x, y); }
+    void ButtonAMouseMove() { joke_->ButtonMouseMove(jostl::ButtonA); }
+    void ButtonBMouseMove() { joke_->ButtonMouseMove(jostl::ButtonB); }
+    void ButtonCMouseMove() { joke_->ButtonMouseMove(jostl::ButtonC); }
+    void ButtonAClick() { joke_->ButtonClick(jostl::ScreenButton::A); }
+    void ButtonBClick() { joke_->ButtonClick(jostl::ScreenButton::B); }
+    void ButtonCClick() { joke_->ButtonClick(jostl::ScreenButton::C); }
+    void ExitButtonClick() { joke_->ButtonClick(jostl::ScreenButton::Exit); }
+    HWND ButtonAt(jostl::ScreenButton button) const;
+    void ApplyLineFont(int line);
     static bool ButtonHook(void* self, HWND button, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-    jostl::JokeSettings& settings_;
-    Forms& forms_;
-    DesktopImage desktopImage_;
-    bool desktopTaken_ = false;
-    bool firstPaintPending_ = false;
-    jostl::Rect dialog_;
-    jostl::HomePlaces home_;
-    jostl::JumpTables jumpTables_{};
-    std::array<jostl::JumpCursor, jostl::kJokeButtons> jumpIndex_;
+    jostl::JokeScreen* joke_ = nullptr;
+    ScreenCapture* desktopImage_ = nullptr;
+    // The paint under way: PaintPicture draws into it.
+    const PAINTSTRUCT* painting_ = nullptr;
+    std::array<LOGFONTW, jostl::kLineCount> lineLooks_{};
     std::array<HFONT, jostl::kLineCount> lineFonts_{};
 };

@@ -2,25 +2,44 @@
 
 #include <dwmapi.h>
 
-#include "AnnoyBG.h"
-#include "Application.h"
+#include "Design.h"
+#include "DialogFrame.h"
 #include "Win32Text.h"
 
-TAnnoyForm::TAnnoyForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {
+namespace {
+constexpr UINT WM_DIALOGPAINTED = WM_APP + 1;
+}
+
+void TAnnoyForm::Create(jostl::JokeScreen& joke) {
+    joke_ = &joke;
     // A sizeable frame with a caption bar and no system menu: no border icons.
-    // Centred on the primary screen in its designed outer size.
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-    CreatePlain(L"TAnnoyForm", WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 0, x, y, kWidth, kHeight);
+    // Made where it stands at 100 %, then sized for that monitor's density.
+    const jostl::Rect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    jostl::Rect r = jostl::CentredDialog(screen);
+    CreatePlain(L"TAnnoyForm", WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 0, r.left, r.top, r.width, r.height);
+    r = jostl::CentredDialog(screen, LayoutScale());
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
     // Shown at once, not faded in: the photograph must find it whole.
     const BOOL noTransitions = TRUE;
     DwmSetWindowAttribute(hwnd_, DWMWA_TRANSITIONS_FORCEDISABLED, &noTransitions, sizeof noTransitions);
 }
 
 void TAnnoyForm::FormCreate() {
-    SetWindowTextUtf8(hwnd_, settings_.Title);
+    joke_->DialogCreate();
     ShowWindow(hwnd_, SW_SHOW);
 }
+
+void TAnnoyForm::SetCaption(std::string_view title) { SetWindowTextUtf8(hwnd_, title); }
+
+jostl::Rect TAnnoyForm::OuterBounds() const {
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void TAnnoyForm::HideDialog() { ShowWindow(hwnd_, SW_HIDE); }
+
+jostl::Scale TAnnoyForm::LayoutScale() const { return ScaleOf(hwnd_); }
 
 bool TAnnoyForm::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
     switch (message) {
@@ -32,6 +51,9 @@ bool TAnnoyForm::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
             result = 0;
             return true;
         }
+        case WM_DIALOGPAINTED:
+            joke_->DialogPainted();
+            return true;
         case WM_CLOSE:  // no close box, and Alt+F4 does not close it either
             result = 0;
             return true;
@@ -39,7 +61,5 @@ bool TAnnoyForm::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
     return false;
 }
 
-void TAnnoyForm::FormPaint() {
-    // Posted: the backdrop photographs the dialog once this paint has reached the screen.
-    if (TBackgroundForm* backdrop = forms_.BackgroundForm) backdrop->PostShowBackdrop();
-}
+// Posted: the photograph is taken once this paint has reached the screen.
+void TAnnoyForm::FormPaint() { PostMessageW(hwnd_, WM_DIALOGPAINTED, 0, 0); }

@@ -1,17 +1,21 @@
 #pragma once
-#include "Forms.h"
-#include "JokeSettings.h"
+#include "JokeScreen.h"
+#include "Views.h"
 #include "Window.h"
 
 // The real dialog window: on screen just long enough to be photographed.
-class TAnnoyForm : public Window {
+class TAnnoyForm : public Window, public jostl::DialogView {
 public:
-    // The outer size, frame included: not rescaled for the screen's DPI.
-    static constexpr int kWidth = 453;
-    static constexpr int kHeight = 188;
-
-    TAnnoyForm(jostl::JokeSettings& settings, Forms& forms);
+    // Made centred on the primary screen, driven by `joke`; shown at the end
+    // of its creation.
+    void Create(jostl::JokeScreen& joke);
     void FormCreate();
+
+    void SetCaption(std::string_view title) override;
+    jostl::Rect OuterBounds() const override;
+    jostl::Rect Placement() const override { return OuterBounds(); }
+    void HideDialog() override;
+    jostl::Scale LayoutScale() const override;
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -19,6 +23,5 @@ protected:
 private:
     void FormPaint();
 
-    jostl::JokeSettings& settings_;
-    Forms& forms_;
+    jostl::JokeScreen* joke_ = nullptr;
 };

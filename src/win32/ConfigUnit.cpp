@@ -2,135 +2,89 @@
 
 #include <commctrl.h>
 
-#include "AnnoyUnit.h"
 #include "Application.h"
-#include "ConfigLayout.h"
 #include "Design.h"
-#include "EditorRules.h"
-#include "GetTitle.h"
+#include "Resources.h"
 #include "Win32Text.h"
+
+using jostl::ConfigControl;
+using C = jostl::ConfigControl;
 
 namespace {
 
-constexpr int kLines[jostl::kLineCount] = {IDC_ECAPTION1, IDC_ECAPTION2, IDC_ECAPTION3, IDC_ECAPTION4,
-                                           IDC_ECAPTION5, IDC_ECAPTION6, IDC_ECAPTION7};
-constexpr int kCaptionEdits[4] = {IDC_EFIRST, IDC_ESECOND, IDC_ETHIRD, IDC_EEXIT};
+// By ConfigControl.
+constexpr int kIds[jostl::kConfigControls] = {
+    IDC_BTITLE,    IDC_BSAVE,     IDC_CONFIG_BUTTONA, IDC_CONFIG_BUTTONB, IDC_CONFIG_BUTTONC, IDC_CONFIG_EXITBUTTON,
+    IDC_ECAPTION1, IDC_ECAPTION2, IDC_ECAPTION3,      IDC_ECAPTION4,      IDC_ECAPTION5,      IDC_ECAPTION6,
+    IDC_ECAPTION7, IDC_CBFIRST,   IDC_CBSECOND,       IDC_CBTHIRD,        IDC_EFIRST,         IDC_ESECOND,
+    IDC_ETHIRD,    IDC_EEXIT,
+};
 
-bool IsCaptionEdit(int id) {
-    for (int e : kCaptionEdits) {
-        if (e == id) return true;
-    }
-    return false;
-}
-
-int LineOf(int id) {
-    for (int n = 0; n < jostl::kLineCount; ++n) {
-        if (kLines[n] == id) return n + 1;
-    }
-    return 0;
-}
+bool IsCaptionEdit(ConfigControl c) { return c >= C::eFirst && c <= C::eExit; }
+bool IsLineEdit(ConfigControl c) { return c >= C::eCaption1 && c <= C::eCaption7; }
+int EditIndex(ConfigControl c) { return int(c) - int(C::eFirst); }
 
 }  // namespace
 
-TConfigForm::TConfigForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {
-    CreateFromTemplate(IDD_CONFIG, nullptr);
-    const Design design = ReadDesign(IDD_CONFIG);
-    SetWindowPos(hwnd_, nullptr, 0, 0, Scaled(hwnd_, design.window.cx), Scaled(hwnd_, design.window.cy),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PlaceAsDesigned(hwnd_, design);
+TConfigForm::~TConfigForm() {
+    for (HFONT font : {windowFont_, saveFont_, titleFont_}) {
+        if (font) DeleteObject(font);
+    }
+}
 
-    // Save: bold, in the inactive caption's colour (drawn by the window).
-    LOGFONTW lf{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+// The window's font at the present density; Save bold, in the inactive
+// caption's colour (drawn by the window); Title 8 pixels high, scaled.
+void TConfigForm::ApplyFonts() {
+    LOGFONTW lf = font_;
+    lf.lfHeight = MulDiv(font_.lfHeight, scale_.dpi, fontDpi_);
     LOGFONTW bold = lf;
     bold.lfWeight = FW_BOLD;
-    saveFont_ = CreateFontIndirectW(&bold);
-    SendMessageW(Item(IDC_BSAVE), WM_SETFONT, reinterpret_cast<WPARAM>(saveFont_), FALSE);
     LOGFONTW small = lf;
-    small.lfHeight = -Scaled(hwnd_, 8);  // 8 pixels high
-    titleFont_ = CreateFontIndirectW(&small);
-    SendMessageW(Item(IDC_BTITLE), WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_), FALSE);
-
-    for (int id : kCaptionEdits) {
-        SetCtl3D(Item(id), false);
-        HookControl(Item(id), this, EditHook);
+    small.lfHeight = -scale_(8);
+    for (HFONT font : {windowFont_, saveFont_, titleFont_}) {
+        if (font) DeleteObject(font);
     }
-    for (const Triple& t : kTriples) CheckDlgButton(hwnd_, t.check, BST_CHECKED);
+    windowFont_ = CreateFontIndirectW(&lf);
+    saveFont_ = CreateFontIndirectW(&bold);
+    titleFont_ = CreateFontIndirectW(&small);
+    for (int c = 0; c < jostl::kConfigControls; ++c) {
+        HFONT font = c == int(C::bSave) ? saveFont_ : c == int(C::bTitle) ? titleFont_ : windowFont_;
+        SendMessageW(Item(kIds[c]), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+}
+
+jostl::Scale TConfigForm::LayoutScale() const { return scale_; }
+
+void TConfigForm::Create(jostl::ConfigEditor& editor) {
+    editor_ = &editor;
+    CreateFromTemplate(IDD_CONFIG, nullptr);
+    // The designed pixels, as they are: the editor's creation lays them out
+    // for the monitor's density.
+    const Design design = ReadDesign(IDD_CONFIG);
+    SetWindowPos(hwnd_, nullptr, 0, 0, design.window.cx, design.window.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceAsDesigned(hwnd_, design, jostl::Scale{});
+
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), sizeof font_, &font_);
+    fontDpi_ = ScaleOf(hwnd_).dpi;
+    scale_ = ScaleOf(hwnd_);
+    ApplyFonts();
+
+    for (C edit : {C::eFirst, C::eSecond, C::eThird, C::eExit}) {
+        SetCtl3D(edit, false);
+        HookControl(ItemOf(edit), this, EditHook);
+    }
+    for (C box : {C::cbFirst, C::cbSecond, C::cbThird}) SetChecked(box, true);
     AddHints();
 }
 
-TConfigForm::~TConfigForm() {
-    if (saveFont_) DeleteObject(saveFont_);
-    if (titleFont_) DeleteObject(titleFont_);
-}
+HWND TConfigForm::ItemOf(ConfigControl control) const { return Item(kIds[int(control)]); }
 
-namespace {
-jostl::Rect ClientRectOf(HWND window, HWND control) {
-    RECT r{};
-    GetWindowRect(control, &r);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-void Place(HWND control, const jostl::Rect& r) {
-    SetWindowPos(control, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-}  // namespace
-
-void TConfigForm::FormCreate() {
-    SetCaption(settings_.Title);
-
-    RECT outer{};
-    GetWindowRect(hwnd_, &outer);
-    jostl::ConfigDesign d;
-    d.WindowWidth = outer.right - outer.left;
-    d.TitleButton = ClientRectOf(hwnd_, Item(IDC_BTITLE));
-    d.SaveButton = ClientRectOf(hwnd_, Item(IDC_BSAVE));
-    d.LineHeight = ClientRectOf(hwnd_, Item(IDC_ECAPTION1)).height;
-    for (int b = 0; b < 3; ++b) {
-        d.JokeButtons[b] = ClientRectOf(hwnd_, Item(kTriples[b].button));
-        d.CheckBoxes[b] = ClientRectOf(hwnd_, Item(kTriples[b].check));
-        d.CaptionEdits[b] = ClientRectOf(hwnd_, Item(kTriples[b].edit));
+ConfigControl TConfigForm::ControlOf(HWND control) const {
+    const int id = GetDlgCtrlID(control);
+    for (int c = 0; c < jostl::kConfigControls; ++c) {
+        if (kIds[c] == id) return ConfigControl(c);
     }
-    d.ExitButton = ClientRectOf(hwnd_, Item(IDC_CONFIG_EXITBUTTON));
-    d.CaptionEdits[3] = ClientRectOf(hwnd_, Item(IDC_EEXIT));
-    const jostl::ConfigLayout layout = jostl::LayOutConfigWindow(d);
-
-    Place(Item(IDC_BTITLE), layout.TitleButton);
-    SetWindowTextW(Item(IDC_BTITLE), L"&Title");
-    for (int n = 0; n < jostl::kLineCount; ++n) Place(Item(kLines[n]), layout.Lines[n]);
-    for (int b = 0; b < 3; ++b) {
-        Place(Item(kTriples[b].check), layout.CheckBoxes[b]);
-        Place(Item(kTriples[b].edit), layout.CaptionEdits[b]);
-    }
-    Place(Item(IDC_EEXIT), layout.CaptionEdits[3]);
-    // The focus order is the template's.
-
-    for (int n = 0; n < jostl::kLineCount; ++n) SetWindowTextUtf8(Item(kLines[n]), settings_.Lines[n]);
-    SetWindowTextUtf8(Item(IDC_EEXIT), settings_.ExitCaption);
-    SetWindowTextUtf8(Item(IDC_EFIRST), settings_.FirstCaption);
-    SetWindowTextUtf8(Item(IDC_ESECOND), settings_.SecondCaption);
-    SetWindowTextUtf8(Item(IDC_ETHIRD), settings_.ThirdCaption);
-
-    for (const Triple& t : kTriples) {
-        if (GetWindowTextLengthW(Item(t.edit)) > 0) continue;
-        CheckDlgButton(hwnd_, t.check, BST_UNCHECKED);
-        Switch(t);  // as the check box's click would
-        ShowWindow(Item(t.edit), SW_HIDE);
-        SetWindowTextW(Item(t.button), L"invisible");
-        EnableWindow(Item(t.button), FALSE);
-    }
-}
-
-void TConfigForm::SetCaption(std::string_view caption) { SetWindowTextUtf8(hwnd_, caption); }
-
-jostl::EditorValues TConfigForm::Values() const {
-    jostl::EditorValues v;
-    v.Title = settings_.Title;
-    for (int n = 0; n < jostl::kLineCount; ++n) v.Lines[n] = WindowText(Item(kLines[n]));
-    v.ExitCaption = WindowText(Item(IDC_EEXIT));
-    for (int b = 0; b < 3; ++b)
-        v.JokeButtons[b] = {WindowText(Item(kTriples[b].edit)), IsDlgButtonChecked(hwnd_, kTriples[b].check) == BST_CHECKED};
-    return v;
+    return C::bTitle;  // not reached: only the window's own controls are asked about
 }
 
 void TConfigForm::Show() {
@@ -140,40 +94,54 @@ void TConfigForm::Show() {
     SetForegroundWindow(hwnd_);
 }
 
-void TConfigForm::FormShow() {
-    // Exactly the dialog's place and size.
-    RECT dialog{};
-    GetWindowRect(forms_.AnnoyForm->Handle(), &dialog);
-    SetWindowPos(hwnd_, nullptr, dialog.left, dialog.top, dialog.right - dialog.left, dialog.bottom - dialog.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    const jostl::Rect save = ClientRectOf(hwnd_, Item(IDC_BSAVE));
-    SetWindowPos(Item(IDC_BSAVE), nullptr, jostl::SaveButtonLeft(dialog.right - dialog.left, save.width), save.top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+void TConfigForm::SetCaption(std::string_view caption) { SetWindowTextUtf8(hwnd_, caption); }
+
+// The outer width, frame included, as PlaceWindow takes it.
+std::int32_t TConfigForm::WindowWidth() const {
+    RECT outer{};
+    GetWindowRect(hwnd_, &outer);
+    return outer.right - outer.left;
 }
 
-void TConfigForm::FormClose() { Application::Terminate(); }
-
-void TConfigForm::eButtonClick(HWND edit) {
-    highlighted_ = edit;
-    InvalidateRect(edit, nullptr, TRUE);
-    SendMessageW(edit, EM_SETSEL, 0, -1);
+void TConfigForm::PlaceWindow(const jostl::Rect& r) {
+    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TConfigForm::eButtonExit(HWND edit) {
-    if (highlighted_ == edit) highlighted_ = nullptr;
-    InvalidateRect(edit, nullptr, TRUE);
-    SetCtl3D(edit, false);
+jostl::Rect TConfigForm::Bounds(ConfigControl control) const {
+    RECT r{};
+    GetWindowRect(ItemOf(control), &r);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-void TConfigForm::eMouseMove(HWND edit) {
-    for (int id : kCaptionEdits) {
-        if (Item(id) != edit) SetCtl3D(Item(id), false);
-    }
-    SetCtl3D(edit, true);
+void TConfigForm::Place(ConfigControl control, const jostl::Rect& r) {
+    SetWindowPos(ItemOf(control), nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::string TConfigForm::Text(ConfigControl control) const { return WindowText(ItemOf(control)); }
+
+void TConfigForm::SetText(ConfigControl control, std::string_view text) { SetWindowTextUtf8(ItemOf(control), text); }
+
+bool TConfigForm::Checked(ConfigControl box) const { return IsDlgButtonChecked(hwnd_, kIds[int(box)]) == BST_CHECKED; }
+
+// BM_SETCHECK sends no BN_CLICKED: the click handler does not run.
+void TConfigForm::SetChecked(ConfigControl box, bool checked) {
+    CheckDlgButton(hwnd_, kIds[int(box)], checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void TConfigForm::Show(ConfigControl control, bool shown) { ShowWindow(ItemOf(control), shown ? SW_SHOW : SW_HIDE); }
+
+void TConfigForm::Enable(ConfigControl control, bool enabled) { EnableWindow(ItemOf(control), enabled); }
+
+void TConfigForm::SetColour(ConfigControl edit, jostl::SystemColour colour) {
+    if (!IsCaptionEdit(edit)) return;
+    editColours_[EditIndex(edit)] = colour;
+    InvalidateRect(ItemOf(edit), nullptr, TRUE);
 }
 
 // The 3-D look is a sunken client edge; without it, a flat line.
-void TConfigForm::SetCtl3D(HWND edit, bool on) {
+void TConfigForm::SetCtl3D(ConfigControl control, bool on) {
+    HWND edit = ItemOf(control);
     const LONG_PTR ex = GetWindowLongPtrW(edit, GWL_EXSTYLE);
     const LONG_PTR style = GetWindowLongPtrW(edit, GWL_STYLE);
     const LONG_PTR newEx = on ? (ex | WS_EX_CLIENTEDGE) : (ex & ~LONG_PTR(WS_EX_CLIENTEDGE));
@@ -184,40 +152,20 @@ void TConfigForm::SetCtl3D(HWND edit, bool on) {
     SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void TConfigForm::Switch(const Triple& t) {
-    HWND edit = Item(t.edit);
-    HWND button = Item(t.button);
-    if (IsDlgButtonChecked(hwnd_, t.check) == BST_CHECKED) {
-        ShowWindow(edit, SW_SHOW);
-        if (highlighted_ == edit) highlighted_ = nullptr;
-        InvalidateRect(edit, nullptr, TRUE);
-        ShowWindow(button, SW_SHOW);
-        EnableWindow(button, TRUE);
-    } else {
-        ShowWindow(edit, SW_HIDE);
-        SetWindowTextUtf8(button, jostl::SwitchedOffCaption(WindowText(edit)));
-        EnableWindow(button, FALSE);
-    }
+void TConfigForm::SelectAll(ConfigControl edit) { SendMessageW(ItemOf(edit), EM_SETSEL, 0, -1); }
+
+void TConfigForm::Focus(ConfigControl control) {
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ItemOf(control)), TRUE);
 }
 
-void TConfigForm::eCaptionKeyPress(HWND edit) {
-    if (const auto next = jostl::LineAfterCarriageReturn(LineOf(GetDlgCtrlID(edit))))
-        SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(kLines[*next - 1])), TRUE);
+bool TConfigForm::Confirm(std::string_view prompt, std::string_view caption) {
+    return MessageBoxW(hwnd_, Widen(prompt).c_str(), Widen(caption).c_str(), MB_OKCANCEL) == IDOK;
 }
 
-void TConfigForm::bTitleClick() {
-    if (forms_.TitleForm) forms_.TitleForm->ShowModal();
-    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_ECAPTION1)), TRUE);
-}
-
-void TConfigForm::bSaveClick() {
-    if (!ConfirmSave(jostl::SavePrompt(settings_.IniPath))) return;
-    jostl::WritePlan(settings_.IniPath, jostl::SavePlan(Values()));
-    Application::Terminate();
-}
-
-bool TConfigForm::ConfirmSave(std::string_view prompt) {
-    return MessageBoxW(hwnd_, Widen(prompt).c_str(), Widen(jostl::kSavePromptCaption).c_str(), MB_OKCANCEL) == IDOK;
+// The event loop does not run during the step: the cursor set stays until it ends.
+void TConfigForm::ShowBusy(bool busy) {
+    busy_ = busy;
+    SetCursor(LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
 }
 
 void TConfigForm::AddHints() {
@@ -236,15 +184,18 @@ void TConfigForm::AddHints() {
     }
 }
 
-void TConfigForm::DrawSaveButton(const DRAWITEMSTRUCT& item) {
+// Save and Title draw their captions themselves: Title's would not fit
+// between a themed button's borders and padding.
+void TConfigForm::DrawButton(const DRAWITEMSTRUCT& item) {
     RECT r = item.rcItem;
     UINT state = DFCS_BUTTONPUSH;
     if (item.itemState & ODS_SELECTED) state |= DFCS_PUSHED;
     DrawFrameControl(item.hDC, &r, DFC_BUTTON, state);
     SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, GetSysColor(COLOR_INACTIVECAPTION));
+    SetTextColor(item.hDC, GetSysColor(item.CtlID == IDC_BSAVE ? COLOR_INACTIVECAPTION : COLOR_BTNTEXT));
     if (item.itemState & ODS_SELECTED) OffsetRect(&r, 1, 1);
-    DrawTextW(item.hDC, L"&Save", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const std::wstring caption = Widen(WindowText(item.hwndItem));
+    DrawTextW(item.hDC, caption.c_str(), int(caption.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP);
     if (item.itemState & ODS_FOCUS) {
         RECT focus = item.rcItem;
         InflateRect(&focus, -4, -4);
@@ -258,34 +209,39 @@ bool TConfigForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
             result = TRUE;
             return true;
         case WM_CTLCOLOREDIT: {
-            HWND edit = reinterpret_cast<HWND>(lParam);
+            const ConfigControl c = ControlOf(reinterpret_cast<HWND>(lParam));
             HDC dc = reinterpret_cast<HDC>(wParam);
-            const int id = GetDlgCtrlID(edit);
-            int color = COLOR_WINDOW;
-            if (LineOf(id)) color = COLOR_SCROLLBAR;
-            else if (IsCaptionEdit(id)) color = edit == highlighted_ ? COLOR_INFOBK : COLOR_BTNFACE;
-            SetBkColor(dc, GetSysColor(color));
-            SetTextColor(dc, GetSysColor(color == COLOR_INFOBK ? COLOR_INFOTEXT : COLOR_WINDOWTEXT));
-            result = reinterpret_cast<LRESULT>(GetSysColorBrush(color));
+            int colour = COLOR_WINDOW;
+            if (IsLineEdit(c)) colour = COLOR_SCROLLBAR;
+            else if (IsCaptionEdit(c))
+                colour = editColours_[EditIndex(c)] == jostl::SystemColour::InfoBk ? COLOR_INFOBK : COLOR_BTNFACE;
+            SetBkColor(dc, GetSysColor(colour));
+            SetTextColor(dc, GetSysColor(colour == COLOR_INFOBK ? COLOR_INFOTEXT : COLOR_WINDOWTEXT));
+            result = reinterpret_cast<LRESULT>(GetSysColorBrush(colour));
             return true;
         }
+        case WM_SETCURSOR:
+            if (!busy_) return false;
+            SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+            result = TRUE;
+            return true;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (item.CtlID != IDC_BSAVE) return false;
-            DrawSaveButton(item);
+            if (item.CtlID != IDC_BSAVE && item.CtlID != IDC_BTITLE) return false;
+            DrawButton(item);
             result = TRUE;
             return true;
         }
         case WM_COMMAND: {
-            const int id = LOWORD(wParam);
             const int code = HIWORD(wParam);
-            if (IsCaptionEdit(id)) {
-                if (code == EN_SETFOCUS) eButtonClick(reinterpret_cast<HWND>(lParam));
-                else if (code == EN_KILLFOCUS) eButtonExit(reinterpret_cast<HWND>(lParam));
+            HWND control = reinterpret_cast<HWND>(lParam);
+            if (control && IsCaptionEdit(ControlOf(control))) {
+                if (code == EN_SETFOCUS) eButtonClick(control);
+                else if (code == EN_KILLFOCUS) eButtonExit(control);
                 return true;
             }
             if (code != BN_CLICKED) return true;
-            switch (id) {
+            switch (LOWORD(wParam)) {
                 case IDC_CBFIRST: cbFirstClick(); break;
                 case IDC_CBSECOND: cbSecondClick(); break;
                 case IDC_CBTHIRD: cbThirdClick(); break;
@@ -294,6 +250,16 @@ bool TConfigForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
                 // Enter and Escape reach the decoy Quit button, which does nothing.
                 default: break;
             }
+            return true;
+        }
+        case WM_DPICHANGED: {
+            // Moved to a monitor of another density: fonts and layout for it,
+            // in the rectangle Windows suggests.
+            scale_ = {std::int32_t(LOWORD(wParam))};
+            ApplyFonts();
+            const RECT& r = *reinterpret_cast<const RECT*>(lParam);
+            ScaleChanged({r.left, r.top, r.right - r.left, r.bottom - r.top});
+            result = 0;
             return true;
         }
         case WM_CLOSE:
@@ -322,8 +288,8 @@ bool TConfigForm::PreTranslate(MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
     // A carriage return that the default button does not take: Shift+Enter.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && GetKeyState(VK_SHIFT) < 0 &&
-        GetKeyState(VK_CONTROL) >= 0 && LineOf(GetDlgCtrlID(msg.hwnd))) {
-        eCaptionKeyPress(msg.hwnd);
+        GetKeyState(VK_CONTROL) >= 0 && GetParent(msg.hwnd) == hwnd_ && IsLineEdit(ControlOf(msg.hwnd))) {
+        eCaptionKeyPress(msg.hwnd, U'\r');
         return true;
     }
     return IsDialogMessageW(hwnd_, &msg);

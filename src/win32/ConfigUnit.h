@@ -1,63 +1,76 @@
 #pragma once
+#include <array>
 #include <string_view>
 
-#include "Forms.h"
-#include "JokeSettings.h"
-#include "SavePlan.h"
-#include "Resources.h"
+#include "ConfigEditor.h"
+#include "Views.h"
 #include "Window.h"
 
 // The editor of a joke, mirroring the dialog at the dialog's place.
-class TConfigForm : public Window {
+class TConfigForm : public Window, public jostl::ConfigView {
 public:
-    TConfigForm(jostl::JokeSettings& settings, Forms& forms);
     ~TConfigForm() override;
-    void FormCreate();
+    // Made hidden, its controls at their designed places, driven by `editor`.
+    void Create(jostl::ConfigEditor& editor);
+    void FormCreate() { editor_->FormCreate(); }
 
     // Shown by the backdrop's first paint in the configuration way.
     void Show();
-    void SetCaption(std::string_view caption);
-
-    // What the edits hold, as saving writes it.
-    jostl::EditorValues Values() const;
 
     // Shift+Enter in the line edits, then the dialog keys (Tab, Enter, Escape).
     bool PreTranslate(MSG& msg);
+
+    void SetCaption(std::string_view caption) override;
+    std::int32_t WindowWidth() const override;
+    void PlaceWindow(const jostl::Rect& bounds) override;
+    jostl::Scale LayoutScale() const override;
+    jostl::Rect Bounds(jostl::ConfigControl control) const override;
+    void Place(jostl::ConfigControl control, const jostl::Rect& bounds) override;
+    std::string Text(jostl::ConfigControl control) const override;
+    void SetText(jostl::ConfigControl control, std::string_view text) override;
+    bool Checked(jostl::ConfigControl box) const override;
+    void SetChecked(jostl::ConfigControl box, bool checked) override;
+    void Show(jostl::ConfigControl control, bool shown) override;
+    void Enable(jostl::ConfigControl control, bool enabled) override;
+    void SetColour(jostl::ConfigControl edit, jostl::SystemColour colour) override;
+    void SetCtl3D(jostl::ConfigControl edit, bool on) override;
+    void SelectAll(jostl::ConfigControl edit) override;
+    void Focus(jostl::ConfigControl control) override;
+    bool Confirm(std::string_view prompt, std::string_view caption) override;
+    void ShowBusy(bool busy) override;
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    struct Triple {
-        int button;
-        int check;
-        int edit;
-    };
-    void FormShow();
-    void FormClose();
-    void eButtonClick(HWND edit);
-    void eButtonExit(HWND edit);
-    void eMouseMove(HWND edit);
-    void cbFirstClick() { Switch(kTriples[0]); }
-    void cbSecondClick() { Switch(kTriples[1]); }
-    void cbThirdClick() { Switch(kTriples[2]); }
-    void eCaptionKeyPress(HWND edit);
-    void bTitleClick();
-    void bSaveClick();
-    void Switch(const Triple& triple);
-    bool ConfirmSave(std::string_view prompt);
-    void DrawSaveButton(const DRAWITEMSTRUCT& item);
-    void SetCtl3D(HWND edit, bool on);
+    void FormShow() { editor_->FormShow(); }
+    void FormClose() { editor_->FormClose(); }
+    void eButtonClick(HWND edit) { editor_->eButtonClick(ControlOf(edit)); }
+    void eButtonExit(HWND edit) { editor_->eButtonExit(ControlOf(edit)); }
+    void eMouseMove(HWND edit) { editor_->eMouseMove(ControlOf(edit)); }
+    void cbFirstClick() { editor_->cbFirstClick(); }
+    void cbSecondClick() { editor_->cbSecondClick(); }
+    void cbThirdClick() { editor_->cbThirdClick(); }
+    void eCaptionKeyPress(HWND edit, char32_t character) { editor_->eCaptionKeyPress(ControlOf(edit), character); }
+    void bTitleClick() { editor_->bTitleClick(); }
+    void bSaveClick() { editor_->bSaveClick(); }
+    void ScaleChanged(const jostl::Rect& window) { editor_->ScaleChanged(window); }
+
+    HWND ItemOf(jostl::ConfigControl control) const;
+    jostl::ConfigControl ControlOf(HWND control) const;
+    void DrawButton(const DRAWITEMSTRUCT& item);
+    void ApplyFonts();
     void AddHints();
     static bool EditHook(void* self, HWND edit, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-    static constexpr Triple kTriples[3] = {{IDC_CONFIG_BUTTONA, IDC_CBFIRST, IDC_EFIRST},
-                                          {IDC_CONFIG_BUTTONB, IDC_CBSECOND, IDC_ESECOND},
-                                          {IDC_CONFIG_BUTTONC, IDC_CBTHIRD, IDC_ETHIRD}};
-
-    jostl::JokeSettings& settings_;
-    Forms& forms_;
+    jostl::ConfigEditor* editor_ = nullptr;
+    LOGFONTW font_{};  // the window's designed font, made at fontDpi_
+    std::int32_t fontDpi_ = jostl::kDesignedDpi;
+    jostl::Scale scale_;
+    HFONT windowFont_ = nullptr;
     HFONT saveFont_ = nullptr;
     HFONT titleFont_ = nullptr;
-    HWND highlighted_ = nullptr;  // the caption edit on the tooltip colour
+    // The background of each caption edit (eFirst, eSecond, eThird, eExit).
+    std::array<jostl::SystemColour, 4> editColours_{};
+    bool busy_ = false;
 };

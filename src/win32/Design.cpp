@@ -80,20 +80,16 @@ Design ReadDesign(int templateId) {
     return design;
 }
 
-int Scaled(HWND window, int pixels) {
+jostl::Scale ScaleOf(HWND window) {
     const UINT dpi = GetDpiForWindow(window);
-    return MulDiv(pixels, dpi ? int(dpi) : USER_DEFAULT_SCREEN_DPI, USER_DEFAULT_SCREEN_DPI);
+    return {dpi ? std::int32_t(dpi) : jostl::kDesignedDpi};
 }
 
-RECT DesignedRect(const Design& design, int id) {
-    const auto it = design.controls.find(id);
-    return it == design.controls.end() ? RECT{} : it->second;
-}
-
-void PlaceAsDesigned(HWND window, const Design& design) {
+void PlaceAsDesigned(HWND window, const Design& design, jostl::Scale scale) {
     for (const auto& [id, r] : design.controls) {
+        const jostl::Rect bounds = scale(jostl::Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
         if (HWND control = GetDlgItem(window, id))
-            SetWindowPos(control, nullptr, Scaled(window, r.left), Scaled(window, r.top), Scaled(window, r.right - r.left),
-                         Scaled(window, r.bottom - r.top), SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(control, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }

@@ -2,10 +2,12 @@
 // A window's designed bounds, from its dialog template. The templates carry
 // the design's pixels (the counterpart of the .ui files); Windows would read
 // those numbers as dialog units, which follow the font, so each window puts
-// its controls at the designed pixels itself, rescaled for the screen's DPI.
+// its controls at the designed pixels itself, grown by the core's scale.
 #include <map>
 
 #include <windows.h>
+
+#include "Scale.h"
 
 struct Design {
     SIZE window{};               // the template's size: the window's outer size
@@ -15,10 +17,8 @@ struct Design {
 // The designed bounds of the template with this id.
 Design ReadDesign(int templateId);
 
-// Puts every control of the window at its designed place.
-void PlaceAsDesigned(HWND window, const Design& design);
+// Puts every control of the window at its designed place, scaled.
+void PlaceAsDesigned(HWND window, const Design& design, jostl::Scale scale);
 
-// A designed length in pixels at 96 dots per inch, for this window's screen.
-int Scaled(HWND window, int pixels);
-
-RECT DesignedRect(const Design& design, int id);
+// The density of the monitor a window is on.
+jostl::Scale ScaleOf(HWND window);

@@ -1,28 +1,28 @@
 #include "GetTitle.h"
 
-#include "ConfigUnit.h"
 #include "Design.h"
 #include "Resources.h"
 #include "Win32Text.h"
 
-TTitleForm::TTitleForm(jostl::JokeSettings& settings, Forms& forms) : settings_(settings), forms_(forms) {
-    CreateFromTemplate(IDD_TITLE, forms_.ConfigForm ? forms_.ConfigForm->Handle() : nullptr);
+void TTitleForm::Create(jostl::ConfigEditor& editor, HWND owner) {
+    editor_ = &editor;
+    CreateFromTemplate(IDD_TITLE, owner);
     const Design design = ReadDesign(IDD_TITLE);
-    // The designed client area, centred on the screen.
-    RECT r{0, 0, Scaled(hwnd_, design.window.cx), Scaled(hwnd_, design.window.cy)};
+    // The designed client area, scaled, centred on the screen.
+    const jostl::Scale scale = ScaleOf(hwnd_);
+    RECT r{0, 0, scale(design.window.cx), scale(design.window.cy)};
     AdjustWindowRectExForDpi(&r, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                              DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), GetDpiForWindow(hwnd_));
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
     SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
                  width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    PlaceAsDesigned(hwnd_, design);
+    PlaceAsDesigned(hwnd_, design, scale);
 }
 
-void TTitleForm::FormCreate() {
-    // Filled once: a second opening shows the text last confirmed.
-    SetWindowTextUtf8(Item(IDC_EGETTITLE), settings_.Title);
-}
+std::string TTitleForm::Text() const { return WindowText(Item(IDC_EGETTITLE)); }
+
+void TTitleForm::SetText(std::string_view text) { SetWindowTextUtf8(Item(IDC_EGETTITLE), text); }
 
 void TTitleForm::ShowModal() {
     HWND owner = GetWindow(hwnd_, GW_OWNER);
@@ -48,13 +48,6 @@ void TTitleForm::ShowModal() {
     if (quit) PostQuitMessage(int(msg.wParam));  // for the main loop
 }
 
-void TTitleForm::bOKClick() {
-    const std::string text = WindowText(Item(IDC_EGETTITLE));
-    jostl::Store(settings_.Title, text);
-    if (forms_.ConfigForm) forms_.ConfigForm->SetCaption(text);
-    closed_ = true;  // the OK result
-}
-
 bool TTitleForm::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     switch (message) {
         case WM_INITDIALOG:
@@ -62,7 +55,10 @@ bool TTitleForm::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
             return true;
         case WM_COMMAND:
             // Escape (IDCANCEL) does not close it: OK is the only way out.
-            if (LOWORD(wParam) == IDC_BOK && HIWORD(wParam) == BN_CLICKED) bOKClick();
+            if (LOWORD(wParam) == IDC_BOK && HIWORD(wParam) == BN_CLICKED) {
+                bOKClick();
+                closed_ = true;  // the OK result
+            }
             return true;
         case WM_CLOSE:
             return true;

@@ -1,24 +1,26 @@
 #pragma once
-#include "Forms.h"
-#include "JokeSettings.h"
+#include "ConfigEditor.h"
+#include "Views.h"
 #include "Window.h"
 
 // The title dialog: its OK stores the title and renames the editor at once.
-class TTitleForm : public Window {
+class TTitleForm : public Window, public jostl::TitleView {
 public:
-    TTitleForm(jostl::JokeSettings& settings, Forms& forms);
-    void FormCreate();
+    // Made hidden, owned by the window it is shown over, driven by `editor`.
+    void Create(jostl::ConfigEditor& editor, HWND owner);
+    void FormCreate() { editor_->TitleFormCreate(); }
 
-    // Shown over the editor, which waits until OK closes it.
-    void ShowModal();
+    std::string Text() const override;
+    void SetText(std::string_view text) override;
+    // Shown over its owner, which waits until OK closes it.
+    void ShowModal() override;
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
 private:
-    void bOKClick();
+    void bOKClick() { editor_->bOKClick(); }
 
-    jostl::JokeSettings& settings_;
-    Forms& forms_;
+    jostl::ConfigEditor* editor_ = nullptr;
     bool closed_ = false;
 };

@@ -1,6 +1,4 @@
-// The main routine: settings start-up, then the four windows in their fixed
-// order, then the event loop.
-#include <memory>
+// The main routine: settings start-up, then the program's windows and loop.
 #include <string>
 #include <vector>
 
@@ -8,26 +6,14 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include "AnnoyBG.h"
-#include "AnnoyUnit.h"
 #include "Application.h"
-#include "ConfigUnit.h"
-#include "GetTitle.h"
 #include "Messages.h"
 #include "PlatformPaths.h"
+#include "Program.h"
 #include "Startup.h"
 #include "Win32Text.h"
 
 namespace {
-
-// Each window is fully created, its creation handler included, before the next.
-template <class Form>
-std::unique_ptr<Form> CreateForm(jostl::JokeSettings& settings, Forms& forms, Form*& slot) {
-    auto form = std::make_unique<Form>(settings, forms);
-    slot = form.get();
-    Application::Guarded([&] { form->FormCreate(); });
-    return form;
-}
 
 std::vector<std::string> Arguments() {
     std::vector<std::string> args;
@@ -55,19 +41,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         return 1;
     }
     Application::SetTitle("JOSTL");
-    Forms forms;
-    auto annoy = CreateForm<TAnnoyForm>(settings, forms, forms.AnnoyForm);
-    auto config = CreateForm<TConfigForm>(settings, forms, forms.ConfigForm);
-    auto background = CreateForm<TBackgroundForm>(settings, forms, forms.BackgroundForm);
-    auto title = CreateForm<TTitleForm>(settings, forms, forms.TitleForm);
-
-    MSG msg{};
-    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        bool taken = false;
-        Application::Guarded([&] { taken = background->PreTranslate(msg) || config->PreTranslate(msg); });
-        if (taken) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-    return int(msg.wParam);
+    Program program(settings);
+    return program.Run();
 }

@@ -2,7 +2,7 @@
 
 #include <dwmapi.h>
 
-DesktopImage::~DesktopImage() {
+ScreenCapture::~ScreenCapture() {
     if (dc_) {
         SelectObject(dc_, previous_);
         DeleteDC(dc_);
@@ -10,7 +10,7 @@ DesktopImage::~DesktopImage() {
     if (bitmap_) DeleteObject(bitmap_);
 }
 
-void DesktopImage::Capture(int width, int height) {
+void ScreenCapture::Capture(int width, int height) {
     width_ = width > 0 ? width : 0;
     height_ = height > 0 ? height : 0;
     // The compositor shows what was drawn only at its next frame: wait for it,
@@ -37,7 +37,7 @@ void DesktopImage::Capture(int width, int height) {
     ReleaseDC(nullptr, screen);
 }
 
-void DesktopImage::Paint(HDC dc, const RECT& area) const {
+void ScreenCapture::Paint(HDC dc, const RECT& area) const {
     if (dc_ && bitmap_)
         BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, dc_, area.left, area.top, SRCCOPY);
     // Beyond the picture (a screen that grew since): the window's colour.

@@ -1,14 +1,15 @@
 #pragma once
-// The frozen picture: the primary screen copied from the desktop's device
-// context, kept for the whole run and painted back unchanged.
+// The frozen picture, taken the one way Windows offers every program: the
+// primary screen copied from the desktop's device context, kept for the whole
+// run and painted back unchanged.
 #include <windows.h>
 
-class DesktopImage {
+class ScreenCapture {
 public:
-    DesktopImage() = default;
-    DesktopImage(const DesktopImage&) = delete;
-    DesktopImage& operator=(const DesktopImage&) = delete;
-    ~DesktopImage();
+    ScreenCapture() = default;
+    ScreenCapture(const ScreenCapture&) = delete;
+    ScreenCapture& operator=(const ScreenCapture&) = delete;
+    ~ScreenCapture();
 
     // Copies the screen rectangle (0, 0, width, height), layered windows included.
     void Capture(int width, int height);

@@ -42,7 +42,7 @@ def windows_path(path):
 
 
 class WineSession(Session):
-    def __init__(self, width=1024, height=768, exe_name="JOSTL.exe"):
+    def __init__(self, width=1024, height=768, exe_name="JOSTL.exe", dpi=96):
         if "WINEPREFIX" not in os.environ:
             raise unittest.SkipTest("run through scripts/with-wine.sh")
         import tempfile
@@ -60,6 +60,14 @@ class WineSession(Session):
         # A fresh server: Wine's desktop takes the display of its first program.
         self._wineserver("-k")
         self._wineserver("-p")
+        # The display scale (LogPixels), for this session only.
+        self.dpi = dpi
+        if dpi != 96:
+            self._reg("add", "/t", "REG_DWORD", "/d", str(dpi))
+
+    def _reg(self, *args):
+        subprocess.run(["wine", "reg", args[0], r"HKCU\Control Panel\Desktop", "/v", "LogPixels", *args[1:], "/f"],
+                       env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def _wineserver(self, flag):
         subprocess.run(["wineserver", flag], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -80,6 +88,9 @@ class WineSession(Session):
         if self.app and self.app.poll() is None:
             self.app.kill()
             self.app.wait()
+        if self.dpi != 96 and self.xvfb.poll() is None:
+            self._reg("delete")
+            self.dpi = 96
         self._wineserver("-k")
         if self.xvfb.poll() is None:
             self.xvfb.kill()

@@ -1,0 +1,44 @@
+#pragma once
+// The program as a whole: makes the four windows in their fixed order, owns
+// them with the joke and the editor that drive them, and runs the event loop.
+#include <string_view>
+
+#include <windows.h>
+
+#include "AnnoyBG.h"
+#include "AnnoyUnit.h"
+#include "ConfigEditor.h"
+#include "ConfigUnit.h"
+#include "GetTitle.h"
+#include "JokeScreen.h"
+#include "JokeSettings.h"
+#include "ScreenCapture.h"
+#include "Views.h"
+
+class Program : public jostl::ProgramView {
+public:
+    explicit Program(jostl::JokeSettings& settings);
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Creates the windows and runs the event loop; the exit code.
+    int Run();
+
+    void SetTitle(std::string_view title) override;
+    void Minimise() override;
+    void StartCommand(std::string_view commandLine) override;
+    void Terminate() override;
+    void ShowEditor() override;
+
+private:
+    bool PreTranslate(MSG& msg);
+
+    // The windows come first: the joke and the editor are made over them.
+    ScreenCapture desktopImage_;
+    TAnnoyForm annoyForm_;
+    TConfigForm configForm_;
+    TBackgroundForm backgroundForm_;
+    TTitleForm titleForm_;
+    jostl::JokeScreen joke_;
+    jostl::ConfigEditor editor_;
+};
