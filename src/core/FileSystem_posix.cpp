@@ -525,7 +525,7 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
             if (createDirectory) CreateFolders(ParentOf(target), cur);
             break;
     }
-    RemoveLeftovers(ParentOf(target));
+    for (const std::string& place : RecordPlaces(target)) RemoveLeftovers(place);
     const std::optional<std::string> changed = change(cur.content);
     if (!changed) return true;
     // A rename gives the name a new file: where other names link to the old

@@ -2,11 +2,14 @@
 // files, owners and links, read errors.
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -363,4 +366,129 @@ TEST_F(OtherUsers, WithoutAHomeThereIsNoProfileDirectory) {
                   54321, 54321),
               "");
     if (!hadTmpSample) EXPECT_FALSE(fs::exists("/tmp/.config/jostl/JOSTL.ini"));
+}
+
+// Saves killed for real (SIGKILL) at each step, and what they leave behind.
+class KilledSaves : public OtherUsers {
+protected:
+    // Runs `save` in a child killed at its k-th step; true when it ran to its end.
+    static bool RunKilledAt(std::size_t k, const std::function<void()>& save, uid_t uid) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(uid) != 0)) _exit(3);
+            files::faults::KillAtStep(k);
+            try {
+                save();
+            } catch (const std::exception&) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return false;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "step " << k << " status " << status;
+        return true;
+    }
+    // A save holding its lock on a temporary file in `dir` until told to end.
+    struct LiveSave {
+        pid_t pid = -1;
+        int release[2] = {-1, -1};
+        std::string file;
+        LiveSave(const std::string& dir) {
+            int ready[2];
+            if (pipe(ready) != 0 || pipe(release) != 0) return;
+            pid = fork();
+            if (pid == 0) {
+                char tmpl[4096];
+                snprintf(tmpl, sizeof tmpl, "%s/.jostl-XXXXXX", dir.c_str());
+                const int fd = mkstemp(tmpl);
+                flock(fd, LOCK_EX);
+                (void)!write(ready[1], tmpl, strlen(tmpl));
+                close(ready[1]);
+                char c;
+                (void)!read(release[0], &c, 1);
+                _exit(0);
+            }
+            close(ready[1]);
+            char buf[4096];
+            const ssize_t n = read(ready[0], buf, sizeof buf);
+            if (n > 0) file.assign(buf, static_cast<std::size_t>(n));
+            close(ready[0]);
+        }
+        ~LiveSave() {
+            close(release[1]);
+            if (pid > 0) waitpid(pid, nullptr, 0);
+        }
+    };
+};
+
+TEST_F(KilledSaves, AKillAtAnyStepLeavesTheOldOrTheNewFileAfterTheNextStartOrSave) {
+    // Longer than the new file (the save drops the old notes): a rewrite cut
+    // short before the file is cut to size would leave the old tail.
+    const std::string before = "; mine\n[Application]\nTitle=Old\n[Buttons]\nFirst=Yes!\n[Exit]\nRun=true\n[Notes]\n1=" +
+                               std::string(20000, '-') + "\n";
+    const auto plan = SavePlan(Values("New"));
+    const std::string after = ApplySteps(before, plan);
+    const std::string locked = Path("locked");
+    fs::create_directories(locked);
+    Own(locked, kUser);
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string link;  // another name of the same file
+        uid_t user;
+    };
+    const Case cases[] = {
+        {"replaced", Path("Prank.ini"), "", 0},
+        {"hard link: rewritten in place", Path("Prank.ini"), Path("Other.ini"), 0},
+        {"folder the user may not write: rewritten in place", locked + "/Prank.ini", "", kUser},
+    };
+    for (const Case& c : cases) {
+        for (const bool startFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (startFirst ? ", then a start" : ", then a save"));
+            const std::string dir = fs::path(c.file).parent_path().string();
+            std::size_t k = 1;
+            for (;; ++k) {
+                chmod(locked.c_str(), 0755);
+                fs::remove(c.file);
+                if (!c.link.empty()) fs::remove(c.link);
+                File(c.file, before, c.user, 0640);
+                if (!c.link.empty()) fs::create_hard_link(c.file, c.link);
+                chmod(locked.c_str(), 0555);
+                const auto names = Names(dir);
+                if (RunKilledAt(k, [&] { WritePlan(c.file, plan); }, c.user)) {
+                    EXPECT_EQ(ReadFile(c.file), after);
+                    break;
+                }
+                const auto recovered = [&] {
+                    return InChild(
+                        [&] {
+                            if (startFirst) {
+                                const std::string read = files::ReadWholeFile(c.file).value_or("(nothing)");
+                                if (read != before && read != after) return "read a mix: " + read.substr(0, 80);
+                            }
+                            WritePlan(c.file, SavePlan(Values("Next")));
+                            return std::string();
+                        },
+                        c.user, 65534);
+                };
+                // The next start reads the old or the new file whole; the next save
+                // starts from it and leaves nothing behind.
+                ASSERT_EQ(recovered(), "") << "step " << k;
+                const std::string now = ReadFile(c.file);
+                EXPECT_TRUE(now == ApplySteps(before, SavePlan(Values("Next"))) ||
+                            now == ApplySteps(after, SavePlan(Values("Next"))))
+                    << "step " << k << ": " << now.substr(0, 80);
+                if (!c.link.empty()) EXPECT_EQ(ReadFile(c.link), now) << "step " << k;
+                EXPECT_EQ(Names(dir), names) << "step " << k;
+                EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{}) << "step " << k;
+                struct stat st {};
+                ASSERT_EQ(stat(c.file.c_str(), &st), 0);
+                EXPECT_EQ(st.st_uid, c.user);
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+            }
+            EXPECT_GT(k, 15u);
+        }
+    }
 }
