@@ -400,6 +400,8 @@ protected:
             if (pipe(ready) != 0 || pipe(release) != 0) return;
             pid = fork();
             if (pid == 0) {
+                close(ready[0]);
+                close(release[1]);
                 char tmpl[4096];
                 snprintf(tmpl, sizeof tmpl, "%s/.jostl-XXXXXX", dir.c_str());
                 const int fd = mkstemp(tmpl);
@@ -411,6 +413,7 @@ protected:
                 _exit(0);
             }
             close(ready[1]);
+            close(release[0]);
             char buf[4096];
             const ssize_t n = read(ready[0], buf, sizeof buf);
             if (n > 0) file.assign(buf, static_cast<std::size_t>(n));
@@ -490,5 +493,65 @@ TEST_F(KilledSaves, AKillAtAnyStepLeavesTheOldOrTheNewFileAfterTheNextStartOrSav
             }
             EXPECT_GT(k, 15u);
         }
+    }
+}
+
+TEST_F(KilledSaves, ASaveRemovesOnlyItsOwnLeftOversThatNoLiveSaveHolds) {
+    const std::string file = ProfileDir() + "/Prank.ini";
+    File(file, "[Application]\nTitle=Old\n", kUser);
+    // A temporary file of a save killed before its rename, as the user.
+    for (std::size_t k = 1; Names(ProfileDir()).size() == 1; ++k)
+        ASSERT_FALSE(RunKilledAt(k, [&] { WritePlan(file, SavePlan(Values("Killed"))); }, kUser));
+    const auto stale = Names(ProfileDir());
+    ASSERT_EQ(stale.size(), 2u);
+    ASSERT_TRUE(stale[0].rfind(".jostl-", 0) == 0) << stale[0];
+    // Names that are not ours, another user's file of our kind, a link.
+    File(ProfileDir() + "/.jostl-abc", "theirs", kUser);
+    File(ProfileDir() + "/.jostl-abcdefg", "theirs", kUser);
+    File(ProfileDir() + "/.jostl-Other1", "another user's", kOther);
+    fs::create_symlink(file, ProfileDir() + "/.jostl-Link01");
+    Own(ProfileDir() + "/.jostl-Link01", kUser);
+    // A save under way in another process, holding its temporary file.
+    const LiveSave live(ProfileDir());
+    ASSERT_FALSE(live.file.empty());
+    Own(live.file, kUser);
+
+    EXPECT_EQ(AsUser([&] {
+                  WritePlan(file, SavePlan(Values("New")));
+                  return std::string();
+              }),
+              "");
+    EXPECT_EQ(ReadText(file, "Application", "Title", ""), "New");
+    std::vector<std::string> left{".jostl-Link01", ".jostl-Other1", ".jostl-abc", ".jostl-abcdefg",
+                                  fs::path(live.file).filename().string(), "Prank.ini"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(Names(ProfileDir()), left);
+}
+
+TEST_F(OtherUsers, TheAdministratorsSampleInAUsersHomeIsTheUsers) {
+    // Root starting the program with the user's HOME: the user's per-user
+    // folder, new or not, and the sample in it stay the user's.
+    for (const bool folderExists : {true, false}) {
+        SCOPED_TRACE(folderExists ? "per-user folder there" : "no per-user folder yet");
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        Own(root_.string(), kUser);
+        if (folderExists) {
+            fs::create_directories(ProfileDir());
+            Own(ProfileDir(), kUser);
+        }
+        WriteSampleFile();
+        for (const std::string& path : {ProfileDir(), ProfileDir() + "/JOSTL.ini"}) {
+            struct stat st {};
+            ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+            EXPECT_EQ(st.st_uid, kUser) << path;
+            EXPECT_EQ(st.st_gid, 65534u) << path;
+        }
+        // So the user can save over it.
+        EXPECT_EQ(AsUser([&] {
+                      return WriteError([&] { WritePlan(ProfileDir() + "/JOSTL.ini", SavePlan(Values("Mine"))); });
+                  }),
+                  "");
+        EXPECT_EQ(ReadText(ProfileDir() + "/JOSTL.ini", "Application", "Title", ""), "Mine");
     }
 }
