@@ -173,8 +173,9 @@ struct Current {
     Fd fd;                 // no descriptor: the file does not exist yet
     struct stat st {};
     std::string content;
-    // Whom a new file belongs to where it is not the user: a folder of another
-    // user that the system administrator writes into.
+    // The owner and group the stored file gets: the file's own, or, for a new
+    // file in a folder of another user that the system administrator writes
+    // into, that user's.
     bool giveOwner = false;
     uid_t uid = 0;
     gid_t gid = 0;
