@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "FileRecovery.h"
 #include "FileSystem.h"
+#include "PlatformPaths.h"
 
 namespace jostl::files {
 
@@ -72,6 +75,13 @@ public:
     Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            Reset(other.h_);
+            other.h_ = INVALID_HANDLE_VALUE;
+        }
+        return *this;
+    }
     ~Handle() { Reset(); }
     HANDLE get() const { return h_; }
     explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
@@ -127,12 +137,17 @@ bool IsDiskFile(HANDLE h) {
            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// A new file in the folder with a short name of its own, opened exclusively.
+// A new file in the folder with a short name of its own (".jostl-" and six
+// letters or digits), opened exclusively: while it is open no other save
+// takes it for a left-over.
 Handle CreateTemporary(const std::wstring& dir, std::wstring& name) {
     static unsigned counter = 0;
+    static const wchar_t digits[] = L"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        wchar_t suffix[40];
-        swprintf(suffix, 40, L"\\.jostl-%08lx-%u.tmp", GetCurrentProcessId(), GetTickCount() + counter++);
+        unsigned long long n = (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount64() ^
+                               (static_cast<unsigned long long>(++counter) * 0x9E3779B97F4A7C15ull);
+        std::wstring suffix = L"\\.jostl-";
+        for (int i = 0; i < 6; ++i, n /= 62) suffix += digits[n % 62];
         name = dir + suffix;
         if (StepFails()) return Handle();
         Handle h(CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -141,19 +156,164 @@ Handle CreateTemporary(const std::wstring& dir, std::wstring& name) {
     return Handle();
 }
 
+std::uint64_t FileNumber(const BY_HANDLE_FILE_INFORMATION& info) {
+    return (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+}
+
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && FileNumber(a) == FileNumber(b);
+}
+
+// What a path designates now, without holding it.
+bool InfoOf(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
+    Handle h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr));
+    return h && GetFileInformationByHandle(h.get(), &info);
+}
+
+// The folders an undo record may go to: the file's own, then the per-user one.
+std::vector<std::wstring> RecordPlaces(const std::wstring& target) {
+    std::vector<std::wstring> places{ParentOf(target)};
+    if (const auto own = ProfileDirectory()) {
+        const std::wstring mine = NativePath(*own);
+        if (_wcsicmp(mine.c_str(), places[0].c_str()) != 0) places.push_back(mine);
+    }
+    return places;
+}
+
+std::wstring RecordPath(const std::wstring& place, const BY_HANDLE_FILE_INFORMATION& info) {
+    return place + L"\\" + Wide(recovery::RecordName(FileNumber(info)));
+}
+
+bool PutBack(HANDLE h, std::string_view old) {
+    const LARGE_INTEGER start{};
+    return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && WriteAll(h, old) && SetEndOfFile(h) &&
+           FlushFileBuffers(h);
+}
+
+enum class Recovered { Nothing, Done, Failed };
+
+// Undoes a rewrite in place of the file open as `h` that a killed save left
+// unfinished, by its undo record. `content` is the file's content and
+// becomes the content it ought to have. Where the file is not open for
+// writing (`writable` false) the record stays, and only `content` is corrected.
+Recovered RecoverRewrite(const std::wstring& target, HANDLE h, const BY_HANDLE_FILE_INFORMATION& info, bool writable,
+                         std::string& content) {
+    for (const std::wstring& place : RecordPlaces(target)) {
+        const std::wstring path = RecordPath(place, info);
+        if (StepFails()) return Recovered::Failed;
+        // Not shared for writing or deleting: a save that still holds it is alive.
+        Handle rec(CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!rec) continue;
+        BY_HANDLE_FILE_INFORMATION ri{}, named{};
+        if (!IsDiskFile(rec.get()) || !GetFileInformationByHandle(rec.get(), &ri) || ri.nNumberOfLinks != 1 ||
+            (ri.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        auto bytes = ReadAll(rec.get(), true);
+        if (!bytes) return Recovered::Failed;
+        auto record = recovery::Decode(std::move(*bytes));
+        // The record of another file that has the same number on another disk.
+        if (!record || !InfoOf(NativePath(record->target), named) || !SameFile(named, info)) continue;
+        const recovery::Verdict verdict = recovery::Judge(*record, content);
+        if (!writable) {
+            if (verdict == recovery::Verdict::Restore) content = std::move(record->old);
+            return Recovered::Done;
+        }
+        if (verdict == recovery::Verdict::Restore) {
+            if (StepFails() || !PutBack(h, record->old)) return Recovered::Failed;  // the record stays
+            content = std::move(record->old);
+        }
+        FILE_DISPOSITION_INFO gone{TRUE};
+        if (StepFails() || !SetFileInformationByHandle(rec.get(), FileDispositionInfo, &gone, sizeof gone))
+            return Recovered::Failed;
+        return Recovered::Done;
+    }
+    return Recovered::Nothing;
+}
+
+// Removes what saves killed earlier left in the folder: temporary files and
+// undo records whose file is gone; never one a live save holds open.
+void RemoveLeftovers(const std::wstring& dir) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = FindFirstFileExW((dir + L"\\.jostl-*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::string name = Utf8(found.cFileName);
+        const auto number = recovery::RecordNumber(name);
+        if (!number && !recovery::IsTemporaryName(name)) continue;
+        const std::wstring path = dir + L"\\" + found.cFileName;
+        // Not shared at all: fails while anyone holds it open.
+        Handle h(CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{}, named{};
+        if (!h || !IsDiskFile(h.get()) || !GetFileInformationByHandle(h.get(), &info) || info.nNumberOfLinks != 1 ||
+            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        if (number) {
+            // A record whose file is still there waits for that file's next read or save.
+            std::string head(recovery::kHeadBytes, '\0');
+            DWORD n = 0;
+            if (!ReadFile(h.get(), head.data(), DWORD(head.size()), &n, nullptr)) continue;
+            const auto target = recovery::TargetOf(head.substr(0, n));
+            if (!target || (InfoOf(NativePath(*target), named) && FileNumber(named) == *number)) continue;
+        }
+        FILE_DISPOSITION_INFO gone{TRUE};
+        SetFileInformationByHandle(h.get(), FileDispositionInfo, &gone, sizeof gone);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
 // Rewrites the file through its own handle, keeping its identity and with it
-// the hard links. On a failure the old bytes are put back.
-bool RewriteInPlace(HANDLE h, std::string_view content, std::string_view old) {
+// the hard links; an undo record of the old and new content, written first,
+// makes it all or nothing. On a failure the old bytes are put back.
+bool RewriteInPlace(const std::wstring& target, HANDLE h, const BY_HANDLE_FILE_INFORMATION& info,
+                    std::string_view content, std::string_view old) {
+    Handle held;
+    for (const std::wstring& place : RecordPlaces(target)) {
+        const std::wstring record = RecordPath(place, info);
+        std::wstring tmp;
+        Handle fresh = CreateTemporary(place, tmp);
+        if (!fresh && GetLastError() == ERROR_PATH_NOT_FOUND && place != ParentOf(target)) {
+            CreateDirectoryW(place.c_str(), nullptr);
+            fresh = CreateTemporary(place, tmp);
+        }
+        if (!fresh) {
+            if (GetLastError() == ERROR_ACCESS_DENIED) continue;  // try the next place
+            return false;
+        }
+        const std::string header = recovery::Header(Utf8(target), old.size(), content.size());
+        if (!WriteAll(fresh.get(), header) || !WriteAll(fresh.get(), old) || !WriteAll(fresh.get(), content) ||
+            StepFails() || !FlushFileBuffers(fresh.get()) || !fresh.Close() || StepFails() ||
+            !MoveFileExW(tmp.c_str(), record.c_str(), MOVEFILE_WRITE_THROUGH)) {
+            fresh.Reset();
+            DeleteFileW(tmp.c_str());
+            return false;
+        }
+        // Held open, unshared for deleting, until the rewrite is over.
+        held.Reset(CreateFileW(record.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!held) {
+            DeleteFileW(record.c_str());
+            return false;
+        }
+        break;
+    }
+    if (!held) return false;
+    FILE_DISPOSITION_INFO gone{TRUE};
     const LARGE_INTEGER start{};
     if (!StepFails() && SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && WriteAll(h, content) && !StepFails() &&
-        SetEndOfFile(h) && !StepFails() && FlushFileBuffers(h))
+        SetEndOfFile(h) && !StepFails() && FlushFileBuffers(h)) {
+        // Done, whatever follows: a record a kill leaves now is dropped by the
+        // next read or save.
+        faults::KillPoint();
+        SetFileInformationByHandle(held.get(), FileDispositionInfo, &gone, sizeof gone);
+        faults::KillPoint();
         return true;
-    // The old bytes lie in space the file already has.
-    SetFilePointerEx(h, start, nullptr, FILE_BEGIN);
-    DWORD n = 0;
-    WriteFile(h, old.data(), DWORD(old.size()), &n, nullptr);
-    SetEndOfFile(h);
-    FlushFileBuffers(h);
+    }
+    // The old bytes lie in space the file already has; otherwise the record
+    // repairs it later.
+    if (PutBack(h, old)) SetFileInformationByHandle(held.get(), FileDispositionInfo, &gone, sizeof gone);
     return false;
 }
 
@@ -199,8 +359,23 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
     Handle h(CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!h || !IsDiskFile(h.get())) return std::nullopt;
-    return ReadAll(h.get(), false);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!h || !IsDiskFile(h.get()) || !GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+    const std::wstring target = AsSpelledOnDisk(native);
+    bool pending = false;
+    for (const std::wstring& place : RecordPlaces(target))
+        pending = pending || GetFileAttributesW(RecordPath(place, info).c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!pending) return ReadAll(h.get(), false);
+    // A rewrite was cut short, or one is under way: opened as a save opens it,
+    // no save is, and the record tells what the file should hold.
+    Handle rw(CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr));
+    BY_HANDLE_FILE_INFORMATION now{};
+    const bool writable = rw && GetFileInformationByHandle(rw.get(), &now) && SameFile(now, info);
+    auto content = ReadAll(writable ? rw.get() : h.get(), false);
+    if (!content) return std::nullopt;
+    (void)RecoverRewrite(target, writable ? rw.get() : h.get(), info, writable, *content);
+    return content;
 }
 
 bool UpdateFile(const std::string& path, const ContentChange& change, bool createDirectory) {
@@ -227,6 +402,7 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
         auto bytes = ReadAll(current.get(), true);
         if (!bytes) return false;
         content = std::move(*bytes);
+        if (RecoverRewrite(target, current.get(), info, true, content) == Recovered::Failed) return false;
     } else {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
@@ -236,12 +412,13 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
                 return false;
         }
     }
+    for (const std::wstring& place : RecordPlaces(target)) RemoveLeftovers(place);
     const std::optional<std::string> changed = change(content);
     if (!changed) return true;
 
     // A replace gives the name a new file: where other names link to the old
     // one, they would keep the old content.
-    if (current && info.nNumberOfLinks > 1) return RewriteInPlace(current.get(), *changed, content);
+    if (current && info.nNumberOfLinks > 1) return RewriteInPlace(target, current.get(), info, *changed, content);
     current.Reset();
 
     std::wstring tmp;

@@ -2,11 +2,14 @@
 // files, owners and links, read errors.
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -363,4 +366,192 @@ TEST_F(OtherUsers, WithoutAHomeThereIsNoProfileDirectory) {
                   54321, 54321),
               "");
     if (!hadTmpSample) EXPECT_FALSE(fs::exists("/tmp/.config/jostl/JOSTL.ini"));
+}
+
+// Saves killed for real (SIGKILL) at each step, and what they leave behind.
+class KilledSaves : public OtherUsers {
+protected:
+    // Runs `save` in a child killed at its k-th step; true when it ran to its end.
+    static bool RunKilledAt(std::size_t k, const std::function<void()>& save, uid_t uid) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (uid != 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(uid) != 0)) _exit(3);
+            files::faults::KillAtStep(k);
+            try {
+                save();
+            } catch (const std::exception&) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return false;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "step " << k << " status " << status;
+        return true;
+    }
+    // A save holding its lock on a temporary file in `dir` until told to end.
+    struct LiveSave {
+        pid_t pid = -1;
+        int release[2] = {-1, -1};
+        std::string file;
+        LiveSave(const std::string& dir) {
+            int ready[2];
+            if (pipe(ready) != 0 || pipe(release) != 0) return;
+            pid = fork();
+            if (pid == 0) {
+                close(ready[0]);
+                close(release[1]);
+                char tmpl[4096];
+                snprintf(tmpl, sizeof tmpl, "%s/.jostl-XXXXXX", dir.c_str());
+                const int fd = mkstemp(tmpl);
+                flock(fd, LOCK_EX);
+                (void)!write(ready[1], tmpl, strlen(tmpl));
+                close(ready[1]);
+                char c;
+                (void)!read(release[0], &c, 1);
+                _exit(0);
+            }
+            close(ready[1]);
+            close(release[0]);
+            char buf[4096];
+            const ssize_t n = read(ready[0], buf, sizeof buf);
+            if (n > 0) file.assign(buf, static_cast<std::size_t>(n));
+            close(ready[0]);
+        }
+        ~LiveSave() {
+            close(release[1]);
+            if (pid > 0) waitpid(pid, nullptr, 0);
+        }
+    };
+};
+
+TEST_F(KilledSaves, AKillAtAnyStepLeavesTheOldOrTheNewFileAfterTheNextStartOrSave) {
+    // Longer than the new file (the save drops the old notes): a rewrite cut
+    // short before the file is cut to size would leave the old tail.
+    const std::string before = "; mine\n[Application]\nTitle=Old\n[Buttons]\nFirst=Yes!\n[Exit]\nRun=true\n[Notes]\n1=" +
+                               std::string(20000, '-') + "\n";
+    const auto plan = SavePlan(Values("New"));
+    const std::string after = ApplySteps(before, plan);
+    const std::string locked = Path("locked");
+    fs::create_directories(locked);
+    Own(locked, kUser);
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string link;  // another name of the same file
+        uid_t user;
+    };
+    const Case cases[] = {
+        {"replaced", Path("Prank.ini"), "", 0},
+        {"hard link: rewritten in place", Path("Prank.ini"), Path("Other.ini"), 0},
+        {"folder the user may not write: rewritten in place", locked + "/Prank.ini", "", kUser},
+    };
+    for (const Case& c : cases) {
+        for (const bool startFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (startFirst ? ", then a start" : ", then a save"));
+            const std::string dir = fs::path(c.file).parent_path().string();
+            std::size_t k = 1;
+            for (;; ++k) {
+                chmod(locked.c_str(), 0755);
+                fs::remove(c.file);
+                if (!c.link.empty()) fs::remove(c.link);
+                File(c.file, before, c.user, 0640);
+                if (!c.link.empty()) fs::create_hard_link(c.file, c.link);
+                chmod(locked.c_str(), 0555);
+                const auto names = Names(dir);
+                if (RunKilledAt(k, [&] { WritePlan(c.file, plan); }, c.user)) {
+                    EXPECT_EQ(ReadFile(c.file), after);
+                    break;
+                }
+                const auto recovered = [&] {
+                    return InChild(
+                        [&] {
+                            if (startFirst) {
+                                const std::string read = files::ReadWholeFile(c.file).value_or("(nothing)");
+                                if (read != before && read != after) return "read a mix: " + read.substr(0, 80);
+                            }
+                            WritePlan(c.file, SavePlan(Values("Next")));
+                            return std::string();
+                        },
+                        c.user, 65534);
+                };
+                // The next start reads the old or the new file whole; the next save
+                // starts from it and leaves nothing behind.
+                ASSERT_EQ(recovered(), "") << "step " << k;
+                const std::string now = ReadFile(c.file);
+                EXPECT_TRUE(now == ApplySteps(before, SavePlan(Values("Next"))) ||
+                            now == ApplySteps(after, SavePlan(Values("Next"))))
+                    << "step " << k << ": " << now.substr(0, 80);
+                if (!c.link.empty()) EXPECT_EQ(ReadFile(c.link), now) << "step " << k;
+                EXPECT_EQ(Names(dir), names) << "step " << k;
+                EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{}) << "step " << k;
+                struct stat st {};
+                ASSERT_EQ(stat(c.file.c_str(), &st), 0);
+                EXPECT_EQ(st.st_uid, c.user);
+                EXPECT_EQ(st.st_mode & 07777, 0640u);
+            }
+            EXPECT_GT(k, 15u);
+        }
+    }
+}
+
+TEST_F(KilledSaves, ASaveRemovesOnlyItsOwnLeftOversThatNoLiveSaveHolds) {
+    const std::string file = ProfileDir() + "/Prank.ini";
+    File(file, "[Application]\nTitle=Old\n", kUser);
+    // A temporary file of a save killed before its rename, as the user.
+    for (std::size_t k = 1; Names(ProfileDir()).size() == 1; ++k)
+        ASSERT_FALSE(RunKilledAt(k, [&] { WritePlan(file, SavePlan(Values("Killed"))); }, kUser));
+    const auto stale = Names(ProfileDir());
+    ASSERT_EQ(stale.size(), 2u);
+    ASSERT_TRUE(stale[0].rfind(".jostl-", 0) == 0) << stale[0];
+    // Names that are not ours, another user's file of our kind, a link.
+    File(ProfileDir() + "/.jostl-abc", "theirs", kUser);
+    File(ProfileDir() + "/.jostl-abcdefg", "theirs", kUser);
+    File(ProfileDir() + "/.jostl-Other1", "another user's", kOther);
+    fs::create_symlink(file, ProfileDir() + "/.jostl-Link01");
+    Own(ProfileDir() + "/.jostl-Link01", kUser);
+    // A save under way in another process, holding its temporary file.
+    const LiveSave live(ProfileDir());
+    ASSERT_FALSE(live.file.empty());
+    Own(live.file, kUser);
+
+    EXPECT_EQ(AsUser([&] {
+                  WritePlan(file, SavePlan(Values("New")));
+                  return std::string();
+              }),
+              "");
+    EXPECT_EQ(ReadProfile(file).ReadText("Application", "Title", ""), "New");
+    std::vector<std::string> left{".jostl-Link01", ".jostl-Other1", ".jostl-abc", ".jostl-abcdefg",
+                                  fs::path(live.file).filename().string(), "Prank.ini"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(Names(ProfileDir()), left);
+}
+
+TEST_F(OtherUsers, TheAdministratorsSampleInAUsersHomeIsTheUsers) {
+    // Root starting the program with the user's HOME: the user's per-user
+    // folder, new or not, and the sample in it stay the user's.
+    for (const bool folderExists : {true, false}) {
+        SCOPED_TRACE(folderExists ? "per-user folder there" : "no per-user folder yet");
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        Own(root_.string(), kUser);
+        if (folderExists) {
+            fs::create_directories(ProfileDir());
+            Own(ProfileDir(), kUser);
+        }
+        WriteSampleFile();
+        for (const std::string& path : {ProfileDir(), ProfileDir() + "/JOSTL.ini"}) {
+            struct stat st {};
+            ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+            EXPECT_EQ(st.st_uid, kUser) << path;
+            EXPECT_EQ(st.st_gid, 65534u) << path;
+        }
+        // So the user can save over it.
+        EXPECT_EQ(AsUser([&] {
+                      return WriteError([&] { WritePlan(ProfileDir() + "/JOSTL.ini", SavePlan(Values("Mine"))); });
+                  }),
+                  "");
+        EXPECT_EQ(ReadProfile(ProfileDir() + "/JOSTL.ini").ReadText("Application", "Title", ""), "Mine");
+    }
 }

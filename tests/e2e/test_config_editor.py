@@ -1,6 +1,7 @@
 """The configuration editor as a user meets it: `jostl /Config`, edit, save."""
 import os
 import resource
+import shutil
 import signal
 import subprocess
 import unittest
@@ -172,6 +173,28 @@ class Editor(unittest.TestCase):
             self.assertEqual(s.windows("^Intelligence Test$"), [window])
             self.assertEqual(s.profile("JOSTL.ini").decode(), JOKE)
             self.assertEqual(os.listdir(s.profile_dir), ["JOSTL.ini"])
+
+    @unittest.skipUnless(shutil.which("strace"), "strace injects the kill")
+    def test_a_save_killed_inside_its_rewrite_in_place_is_undone_by_the_next_start(self):
+        # Hard-linked, so rewritten in place; the kill comes where the new bytes
+        # are written and the file is not yet cut to their size.
+        old = JOKE + "[Notes]\n1=" + "-" * 5000 + "\n"
+        with Session() as s:
+            path = s.write_profile("JOSTL.ini", old)
+            other = os.path.join(s.tmp, "other.ini")
+            os.link(path, other)
+            s.start("-f", "-o", "/dev/null", "-e", "inject=ftruncate:signal=SIGKILL", s.exe, "/Config",
+                    exe="strace")
+            self.wait_editor(s, "Intelligence Test")
+            self.save_and_confirm(s)
+            self.assertEqual(s.wait_exit(), -signal.SIGKILL)
+            s.start()
+            s.wait_window("^Intelligence Test$")
+            with open(path, "rb") as f:
+                self.assertEqual(f.read().decode(), old)
+            with open(other, "rb") as f:
+                self.assertEqual(f.read().decode(), old)
+            self.assertEqual(sorted(os.listdir(s.profile_dir)), ["JOSTL.ini"])
 
     def test_a_saved_sample_reads_back_as_it_was(self):
         with Session(window_manager=True) as s:

@@ -2,6 +2,8 @@
 // Windows directory read only, and the one-replace write.
 #include <windows.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "FileSystem.h"
@@ -126,4 +128,71 @@ TEST_F(WindowsProfile, AWriteKeepsTheNameAsTheFolderSpellsIt) {
     for (const auto& e : fs::directory_iterator(root_)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"JOSTL.ini"});
     EXPECT_EQ(ReadFile(Path("JOSTL.ini")), "[Application]\r\nTitle=New\r\n");
+}
+
+namespace {
+const std::vector<ProfileStep> kKilledSave = {{ProfileStep::Action::EraseSection, "Notes", {}, {}},
+                                              {ProfileStep::Action::WriteText, "Application", "Title", "New"}};
+}  // namespace
+
+// The child half of the test below: the save, killed at the step JOSTL_KILL_AT names.
+TEST(WindowsKilledSave, Child) {
+    char at[32], file[4096];
+    if (!GetEnvironmentVariableA("JOSTL_KILL_AT", at, sizeof at) ||
+        !GetEnvironmentVariableA("JOSTL_KILL_FILE", file, sizeof file))
+        GTEST_SKIP() << "run by AKillAtAnyStepOfARewriteInPlaceLeavesTheOldOrTheNewFile";
+    files::faults::KillAtStep(std::stoul(at));
+    EditProfile(file, kKilledSave);
+}
+
+TEST_F(WindowsProfile, AKillAtAnyStepOfARewriteInPlaceLeavesTheOldOrTheNewFile) {
+    // Hard-linked, so rewritten in place; longer than the new content, so a
+    // rewrite cut short before the file is cut to size would keep the old tail.
+    const std::string before = "[Application]\r\nTitle=Old\r\n[Notes]\r\n1=" + std::string(5000, '-') + "\r\n";
+    const std::string after = ApplySteps(before, kKilledSave);
+    const std::string file = Path("joke.ini"), link = Path("link.ini");
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    SetEnvironmentVariableA("JOSTL_KILL_FILE", file.c_str());
+    const auto names = [&](const fs::path& dir) {
+        std::vector<std::string> found;
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename() != "JOSTL") found.push_back(it->path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    std::size_t k = 1;
+    for (;; ++k) {
+        fs::remove(link);
+        WriteFile(file, before);
+        ASSERT_TRUE(CreateHardLinkW(fs::path(link).c_str(), fs::path(file).c_str(), nullptr));
+        SetEnvironmentVariableA("JOSTL_KILL_AT", std::to_string(k).c_str());
+        std::wstring command = L"core_tests.exe --gtest_filter=WindowsKilledSave.Child";
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        if (code == 0) {
+            EXPECT_EQ(ReadFile(file), after);
+            break;
+        }
+        ASSERT_EQ(code, 137u) << "step " << k;
+        // The next start reads the old or the new file whole and repairs it.
+        const std::string read = files::ReadWholeFile(file).value_or("(nothing)");
+        EXPECT_TRUE(read == before || read == after) << "step " << k << ": " << read.substr(0, 60);
+        EXPECT_EQ(ReadFile(file), read) << "step " << k;
+        EXPECT_EQ(ReadFile(link), read) << "step " << k;
+        // The next save leaves nothing behind.
+        EditProfile(file, {{ProfileStep::Action::WriteText, "Application", "Title", "Next"}});
+        EXPECT_EQ(names(root_), (std::vector<std::string>{"joke.ini", "link.ini"})) << "step " << k;
+        EXPECT_EQ(names(ProfileDir()), std::vector<std::string>{}) << "step " << k;
+    }
+    SetEnvironmentVariableA("JOSTL_KILL_AT", nullptr);
+    EXPECT_GT(k, 8u);
 }
