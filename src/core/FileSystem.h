@@ -38,6 +38,11 @@ std::vector<std::string> ListDirectory(const std::string& dir);
 // before it is answered).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
+// An empty text with room for `capacity` bytes, for a whole file's text:
+// where the system can, its fresh memory comes in large pages, so filling it
+// costs a few page faults instead of one per 4 KiB.
+std::string LargeBuffer(std::size_t capacity);
+
 // The new content computed from the current one ("" for a missing file);
 // nothing: leave the file alone.
 using ContentChange = std::function<std::optional<std::string>(const std::string& current)>;

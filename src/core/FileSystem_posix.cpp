@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,7 +111,8 @@ bool WriteAll(int fd, std::string_view data, off_t at) {
 // Reads up to `size` bytes from the start: the size the file had when opened,
 // so files that report no size (as in /proc) read as empty.
 std::optional<std::string> ReadAll(int fd, std::size_t size) {
-    std::string bytes(size, '\0');
+    std::string bytes = LargeBuffer(size);
+    bytes.resize(size);
     std::size_t got = 0;
     while (got < size) {
         const ssize_t n = Step([&] { return ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got)); });
@@ -470,6 +472,21 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
     }
     ::closedir(d);
     return names;
+}
+
+std::string LargeBuffer(std::size_t capacity) {
+    std::string text;
+    text.reserve(capacity);
+    // Below a huge page there is nothing to gain. The advice may be refused
+    // (transparent huge pages switched off): the buffer then works as it is.
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    if (capacity >= kHugePage) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const std::uintptr_t aligned = begin & ~(page - 1);
+        ::madvise(reinterpret_cast<void*>(aligned), capacity + (begin - aligned), MADV_HUGEPAGE);
+    }
+    return text;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

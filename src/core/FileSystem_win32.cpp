@@ -353,6 +353,12 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
     return names;
 }
 
+std::string LargeBuffer(std::size_t capacity) {
+    std::string text;
+    text.reserve(capacity);
+    return text;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     const std::wstring native = NativePath(path);
     const DWORD attributes = GetFileAttributesW(native.c_str());

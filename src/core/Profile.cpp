@@ -110,7 +110,7 @@ void EditProfile(std::string_view iniPath, const std::vector<ProfileStep>& steps
                 return s.action == ProfileStep::Action::EraseSection;
             }))
             return std::nullopt;
-        return std::move(changed);
+        return changed;
     });
 }
 

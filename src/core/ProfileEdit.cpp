@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "FileSystem.h"
 #include "PlatformPaths.h"
 #include "ProfileFormat.h"
 #include "ProfileLines.h"
@@ -445,8 +446,7 @@ std::string OnePass::Result(const std::vector<ProfileStep>& steps) {
         if (!primary.entries.empty()) changes[primary.section->lastNonBlank.begin].entries = &primary.entries;
     }
 
-    std::string out;
-    out.reserve(bound);
+    std::string out = files::LargeBuffer(bound);
     out.append(c_, 0, bom_);
     if (markLineEnd_) out += *markLineEnd_;
     auto appendEntry = [&out](const Entry& e) {
