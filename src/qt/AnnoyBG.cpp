@@ -15,6 +15,7 @@
 #include "MonitorCover.h"
 #include "Prefault.h"
 #include "ScreenCapture.h"
+#include "StartupMarks.h"
 #include "ui_AnnoyBG.h"
 
 using namespace jostl;
@@ -94,6 +95,7 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
     QScreen* screen = dialog_ ? dialog_->screen() : nullptr;
     if (screen) setScreen(screen);
     CaptureDesktop();
+    startup_marks::Mark("photograph");
     if (coverOtherMonitors) {
         covers_ = CoverOtherMonitors(*capture_, screen, this);
         for (TMonitorCover* cover : covers_) {
@@ -105,6 +107,7 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
         }
     }
     setGeometry(screen ? screen->geometry() : QRect());
+    startup_marks::Mark("covers");
 }
 
 void TBackgroundForm::CaptureDesktop() {
