@@ -64,9 +64,7 @@ class Probe : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (done_ || event->type() != QEvent::Paint) return false;
-        const char* cls = watched->metaObject()->className();
-        if (!std::strcmp(cls, "TAnnoyForm")) Mark("dialog");
-        else if (!std::strcmp(cls, "TBackgroundForm") || !std::strcmp(cls, "DesktopSurface")) Mark("backdrop");
+        if (!std::strcmp(watched->metaObject()->className(), "TAnnoyForm")) Mark("dialog");
         if (watched->objectName() == QLatin1String("ButtonA") || watched->objectName() == QLatin1String("MinimalWindow")) {
             done_ = true;
             Mark("buttons");

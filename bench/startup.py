@@ -68,7 +68,8 @@ class Xvfb:
 # the breakdown calls the step that ends at each.
 STEPS = [("main", "process start, libraries linked"), ("app", "application object"), ("fonts", "fonts"),
          ("settings", "settings"), ("dialog", "dialog mapped and painted"), ("photograph", "photograph"),
-         ("covers", "other monitors, backdrop placed"), ("backdrop", "backdrop's first paint"),
+         ("covers", "other monitors, backdrop placed"), ("lines", "lines set up (the first text)"),
+         ("backdrop", "backdrop shown, its first paint"),
          ("buttons", "buttons painted"), ("ready", "flushed (a round trip)")]
 SERVER = "X server's CPU during the start"
 last_steps = {}  # exe -> list of {step: (ms after the fork, CPU ms)} of its runs

@@ -142,6 +142,7 @@ void TBackgroundForm::ShowCovers() {
 }
 
 void TBackgroundForm::ShowBackdrop() {
+    startup_marks::Mark("lines");
     ShowCovers();
     showFullScreen();
     raise();
@@ -203,6 +204,7 @@ void TBackgroundForm::resizeEvent(QResizeEvent*) {
 // Called by the backdrop's paint or, where the display server draws the
 // picture, by the surface's.
 void TBackgroundForm::FormPaint() {
+    startup_marks::Mark("backdrop");
     painted_ = true;
     joke_->BackdropPainted();
 }
