@@ -64,8 +64,27 @@ class Xvfb:
         self.proc.wait()
 
 
-def run_once(exe, env, keep=False):
-    """Returns (milliseconds to ready, peak RSS KiB) and, with keep, the running process."""
+# The start's milestones as the probe names them, in their order, and what
+# the breakdown calls the step that ends at each.
+STEPS = [("main", "process start, libraries linked"), ("app", "application object"), ("fonts", "fonts"),
+         ("settings", "settings"), ("dialog", "dialog mapped and painted"), ("photograph", "photograph"),
+         ("covers", "other monitors, backdrop placed"), ("lines", "lines set up (the first text)"),
+         ("backdrop", "backdrop shown, its first paint"),
+         ("buttons", "buttons painted"), ("ready", "flushed (a round trip)")]
+SERVER = "X server's CPU during the start"
+last_steps = {}  # exe -> list of {step: (ms after the fork, CPU ms)} of its runs
+
+
+def server_cpu_ns(pid):
+    with open("/proc/%d/schedstat" % pid) as f:
+        return int(f.read().split()[0])
+
+
+def run_once(exe, env, keep=False, server=None):
+    """Returns (milliseconds to ready, peak RSS KiB) and, with keep, the running
+    process; the milestones (and the CPU time of the X server `server`) go to
+    last_steps."""
+    server_before = server_cpu_ns(server) if server else 0
     start = time.monotonic_ns()
     proc = subprocess.Popen([exe], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     line = proc.stdout.readline().split()
@@ -74,6 +93,14 @@ def run_once(exe, env, keep=False):
         proc.wait()
         raise RuntimeError("%s did not report ready" % exe)
     result = ((int(line[1]) - start) / 1e6, int(line[2]))
+    steps = {}
+    for field in line[3:]:
+        name, _, times = field.decode().partition("=")
+        wall, _, cpu = times.partition(",")
+        steps[name] = ((int(wall) - start) / 1e6, int(cpu) / 1e6)
+    if server:
+        steps[SERVER] = (server_cpu_ns(server) - server_before) / 1e6
+    last_steps.setdefault(exe, []).append(steps)
     if keep:
         return result, proc
     proc.kill()
@@ -99,10 +126,11 @@ def measure(joke, minimal, width, height, runs, pause):
         results = {joke: [], minimal: []}
         run_once(minimal, env)  # warm the caches once
         run_once(joke, env)
+        last_steps.clear()
         for _ in range(runs):
             for exe in (joke, minimal):
                 time.sleep(pause)  # back-to-back launches run slower
-                results[exe].append(run_once(exe, env))
+                results[exe].append(run_once(exe, env, server=xvfb.proc.pid))
         time.sleep(pause)
         (_, _), proc = run_once(joke, env, keep=True)
         time.sleep(0.5)
@@ -111,10 +139,47 @@ def measure(joke, minimal, width, height, runs, pause):
         idle_ticks = cpu_ticks(proc.pid) - before
         proc.kill()
         proc.wait()
+        last_steps[joke].pop()  # the idle run's
         return results[joke], results[minimal], idle_ticks
     finally:
         xvfb.close()
         shutil.rmtree(tmp, ignore_errors=True)
+
+
+def breakdown(runs):
+    """Per step, the medians over the runs of its length on the clock and of
+    the process's CPU time in it (ms); a run that did not reach a step is left
+    out of that step's figures."""
+    rows = {}
+    for i, (name, what) in enumerate(STEPS):
+        wall, cpu = [], []
+        for steps in runs:
+            if name not in steps:
+                continue
+            before = [steps[n] for n, _ in STEPS[:i] if n in steps]
+            wall.append(steps[name][0] - (before[-1][0] if before else 0.0))
+            cpu.append(steps[name][1] - (before[-1][1] if before else 0.0))
+        if wall:
+            rows[what] = (statistics.median(wall), statistics.median(cpu))
+    server = [steps[SERVER] for steps in runs if SERVER in steps]
+    if server:
+        rows[SERVER] = (statistics.median(server), None)
+    return rows
+
+
+def print_breakdowns(sizes):
+    """sizes: [(label, joke's runs, minimal window's runs)]."""
+    print("\nwhere the time goes: medians in ms of each step, on the clock and in the program's CPU time")
+    for label, joke_runs, window_runs in sizes:
+        joke, window = breakdown(joke_runs), breakdown(window_runs)
+        print("%-34s %11s %9s %11s %9s" % (label, "joke", "its CPU", "window", "its CPU"))
+        for what in [w for _, w in STEPS] + [SERVER]:
+            cells = []
+            for rows in (joke, window):
+                wall, cpu = rows.get(what, (None, None))
+                cells += ["" if wall is None else "%.1f" % wall, "" if cpu is None else "%.1f" % cpu]
+            if any(cells):
+                print("%-34s %11s %9s %11s %9s" % (what, *cells))
 
 
 def start_ready(exe, env):
@@ -209,18 +274,22 @@ def main():
           (args.runs, os.cpu_count(), open("/proc/loadavg").read().split()[0]))
     print("%-11s %10s %10s %6s %6s  %9s %9s %9s %7s  %s" %
           ("screen", "joke ms", "window ms", "ratio", "target", "joke MiB", "win MiB", "limit MiB", "", "idle CPU"))
+    steps = []
     for width, height in SIZES:
         j, m, idle = measure(joke, minimal, width, height, args.runs, args.pause)
+        steps.append(("%dx%d" % (width, height), last_steps[joke], last_steps[minimal]))
         jt, mt = statistics.median(t for t, _ in j), statistics.median(t for t, _ in m)
         jr, mr = statistics.median(r for _, r in j) / 1024, statistics.median(r for _, r in m) / 1024
         screen_mib = width * height * 4 / 2 ** 20
-        limit = mr + 2.1 * screen_mib
-        target = 2.0 if height <= 1080 else 3.0
+        limit = mr + 0.5 * screen_mib
+        target = 1.3 if height <= 1080 else 1.5
         ratio = jt / mt
         print("%-11s %10.1f %10.1f %6.2f %6.1f  %9.1f %9.1f %9.1f %7s  %d ticks in 3 s" %
               ("%dx%d" % (width, height), jt, mt, ratio, target, jr, mr, limit,
                "ok" if ratio <= target and jr <= limit else "OVER", idle))
         sys.stdout.flush()
+    print_breakdowns(steps)
+    sys.stdout.flush()
     # The Windows program beside it, where MinGW and Wine are installed.
     if shutil.which("x86_64-w64-mingw32-g++-posix") and shutil.which("wine"):
         subprocess.run(["bash", os.path.join(ROOT, "scripts", "with-wine.sh"), sys.executable,

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """JOSTL.exe: its size, its import table, and the time from process start to
-the frozen screen under Wine (a warm Wine server, the prefix made once).
+the frozen screen under Wine (a warm Wine server, the prefix made once),
+against the smallest Win32 window started alternately under the same server.
 
-Cross-builds build/windows/JOSTL.exe, makes a Wine prefix for the run (see
-scripts/with-wine.sh) and, for each screen size, starts the exe repeatedly and
-watches the screen through Xlib until the joke's buttons stand on the picture.
+Cross-builds build/windows/JOSTL.exe and bench/MinimalWindowWin32.cpp, makes a
+Wine prefix for the run (see scripts/with-wine.sh) and, for each screen size,
+starts both programs in turn and watches the screen through Xlib until the
+joke's buttons stand on the picture, or the window's face is on the screen.
 
     bash scripts/with-wine.sh python3 bench/windows_startup.py [--runs 7]
 """
@@ -46,9 +48,11 @@ def build():
     build_dir = os.path.join(ROOT, "build", "windows")
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja",
                     "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(ROOT, "cmake", "mingw-w64.cmake"),
-                    "-DCMAKE_BUILD_TYPE=Release"], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "JOSTL"], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "JOSTL.exe")
+                    "-DCMAKE_BUILD_TYPE=Release", "-DJOSTL_BENCH=ON"], check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "JOSTL", "minimal_window_win32"], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(build_dir, "JOSTL.exe"), os.path.join(build_dir, "minimal_window_win32.exe")
 
 
 def region_pixels(display, root, x, y, w, h):
@@ -61,14 +65,21 @@ def region_pixels(display, root, x, y, w, h):
         xlib.XDestroyImage(image)
 
 
-def joke_is_up(display, root, left, top):
+def joke_is_up(display, root, width, height):
     # The Quit button drawn, and beside it the picture of the dialog's empty face.
+    left, top = (width - 453) // 2, (height - 188) // 2
     button = region_pixels(display, root, left + 368, top + 148, 75, 25)
     face = region_pixels(display, root, left + 300, top + 150, 50, 20)
     return button and face and len(set(button)) > 1 and len(set(face)) == 1
 
 
-def measure(exe, width, height, runs, pause):
+def window_is_up(display, root, width, height):
+    # MinimalWindowWin32's face colour around the middle of the screen.
+    return set(region_pixels(display, root, width // 2 - 10, height // 2 - 5, 20, 10)) == {0x123456}
+
+
+def measure(programs, width, height, runs, pause):
+    """programs: [(exe, is_up)], started in turn; a list of times in ms for each."""
     xvfb, name = start_xvfb(width, height)
     tmp = tempfile.mkdtemp(prefix="jostl-bench-wine-")
     env = dict(os.environ, DISPLAY=name, WINEDEBUG="-all")
@@ -77,31 +88,34 @@ def measure(exe, width, height, runs, pause):
                        stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-p"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
-        target = os.path.join(tmp, "JOSTL.exe")
-        shutil.copy(exe, target)
+        targets = []
+        for exe, is_up in programs:
+            target = os.path.join(tmp, os.path.basename(exe))
+            shutil.copy(exe, target)
+            targets.append((target, is_up))
         with open(os.path.join(tmp, "JOSTL.ini"), "w", newline="") as f:
             f.write(JOKE)
         display = xlib.XOpenDisplay(name.encode())
         root = xlib.XDefaultRootWindow(display)
-        left, top = (width - 453) // 2, (height - 188) // 2
-        times = []
+        times = [[] for _ in programs]
         for run in range(runs + 1):  # the first run starts Wine's desktop: not counted
-            time.sleep(pause)
-            with open(os.path.join(tmp, "log"), "ab") as log:
-                start = time.monotonic()
-                proc = subprocess.Popen(["wine", target], env=env, cwd=tmp, stdin=subprocess.DEVNULL, stdout=log,
-                                        stderr=subprocess.STDOUT)
-            while not joke_is_up(display, root, left, top):
-                if time.monotonic() - start > 60:
-                    raise RuntimeError("the joke did not come up")
-                time.sleep(0.002)
-            elapsed = (time.monotonic() - start) * 1000
-            if run:
-                times.append(elapsed)
-            proc.kill()
-            proc.wait()
-            while joke_is_up(display, root, left, top):
-                time.sleep(0.01)
+            for i, (target, is_up) in enumerate(targets):
+                time.sleep(pause)
+                with open(os.path.join(tmp, "log"), "ab") as log:
+                    start = time.monotonic()
+                    proc = subprocess.Popen(["wine", target], env=env, cwd=tmp, stdin=subprocess.DEVNULL,
+                                            stdout=log, stderr=subprocess.STDOUT)
+                while not is_up(display, root, width, height):
+                    if time.monotonic() - start > 60:
+                        raise RuntimeError("%s did not come up" % os.path.basename(target))
+                    time.sleep(0.002)
+                elapsed = (time.monotonic() - start) * 1000
+                if run:
+                    times[i].append(elapsed)
+                proc.kill()
+                proc.wait()
+                while is_up(display, root, width, height):
+                    time.sleep(0.01)
         xlib.XCloseDisplay(display)
         return times
     finally:
@@ -117,15 +131,18 @@ def main():
     args = parser.parse_args()
     if "WINEPREFIX" not in os.environ:
         os.execvp("bash", ["bash", os.path.join(ROOT, "scripts", "with-wine.sh"), sys.executable, *sys.argv])
-    exe = build()
+    exe, minimal = build()
     imports = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], capture_output=True, text=True).stdout
     dlls = sorted({d.lower() for d in re.findall(r"DLL Name: (\S+)", imports)})
     print("JOSTL.exe: %.0f KiB (target at most 1024), imports %s" % (os.path.getsize(exe) / 1024, " ".join(dlls)))
-    print("start to frozen screen under Wine, warm server, medians of %d:" % args.runs)
+    print("start to frozen screen under Wine against the smallest Win32 window, warm server, medians of %d, load %s:"
+          % (args.runs, open("/proc/loadavg").read().split()[0]))
+    print("  %-11s %10s %10s %6s" % ("screen", "JOSTL ms", "window ms", "ratio"))
     for width, height in SIZES:
-        times = measure(exe, width, height, args.runs, args.pause)
-        print("  %dx%d  %7.1f ms  (min %.1f, max %.1f)" % (width, height, statistics.median(times), min(times),
-                                                          max(times)))
+        joke, window = measure([(exe, joke_is_up), (minimal, window_is_up)], width, height, args.runs, args.pause)
+        jt, wt = statistics.median(joke), statistics.median(window)
+        print("  %-11s %10.1f %10.1f %6.2f  (JOSTL min %.1f, max %.1f)" %
+              ("%dx%d" % (width, height), jt, wt, jt / wt, min(joke), max(joke)))
         sys.stdout.flush()
 
 

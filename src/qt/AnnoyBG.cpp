@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <vector>
 
 #include "DesignedFonts.h"
 #include "DesktopSurface.h"
@@ -15,6 +16,7 @@
 #include "MonitorCover.h"
 #include "Prefault.h"
 #include "ScreenCapture.h"
+#include "StartupMarks.h"
 #include "ui_AnnoyBG.h"
 
 using namespace jostl;
@@ -94,6 +96,7 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
     QScreen* screen = dialog_ ? dialog_->screen() : nullptr;
     if (screen) setScreen(screen);
     CaptureDesktop();
+    startup_marks::Mark("photograph");
     if (coverOtherMonitors) {
         covers_ = CoverOtherMonitors(*capture_, screen, this);
         for (TMonitorCover* cover : covers_) {
@@ -105,6 +108,7 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
         }
     }
     setGeometry(screen ? screen->geometry() : QRect());
+    startup_marks::Mark("covers");
 }
 
 void TBackgroundForm::CaptureDesktop() {
@@ -116,21 +120,21 @@ void TBackgroundForm::CaptureDesktop() {
         desktopImage_ = capture_->Capture(*dialog_);
         return;
     }
-    auto* surface = new DesktopSurface(this);
+    // The controls ride on the surface, the lines inside its window. Only the
+    // buttons, which jump and hide, get windows of their own: the server then
+    // shows the picture again wherever a button was.
+    const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    auto* surface = new DesktopSurface(this, std::vector<QWidget*>(controls.begin(), controls.end()));
     if (!capture_->CaptureAsBackground(*dialog_, *surface)) {
+        surface->Release();
         delete surface;
         desktopImage_ = capture_->Capture(*dialog_);
         return;
     }
     surface_ = surface;
-    surface_->setGeometry(rect());
-    surface_->lower();
     connect(surface_, &DesktopSurface::Painted, this, &TBackgroundForm::FormPaint);
-    // The controls get windows of their own over the surface: the server
-    // then shows the picture wherever they are not, also where a button was.
-    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (control != surface_) control->setAttribute(Qt::WA_NativeWindow);
-    }
+    for (ScreenButton b : {ScreenButton::Exit, ScreenButton::A, ScreenButton::B, ScreenButton::C})
+        Button(b)->setAttribute(Qt::WA_NativeWindow);
 }
 
 void TBackgroundForm::ShowCovers() {
@@ -138,6 +142,7 @@ void TBackgroundForm::ShowCovers() {
 }
 
 void TBackgroundForm::ShowBackdrop() {
+    startup_marks::Mark("lines");
     ShowCovers();
     showFullScreen();
     raise();
@@ -199,6 +204,7 @@ void TBackgroundForm::resizeEvent(QResizeEvent*) {
 // Called by the backdrop's paint or, where the display server draws the
 // picture, by the surface's.
 void TBackgroundForm::FormPaint() {
+    startup_marks::Mark("backdrop");
     painted_ = true;
     joke_->BackdropPainted();
 }

@@ -8,7 +8,11 @@ namespace {
 QString g_title;
 }
 
-JostlApplication::JostlApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+JostlApplication::JostlApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // A native control does not drag its siblings into native windows of
+    // their own: the backdrop gives windows only to the controls that need one.
+    setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+}
 
 void JostlApplication::SetTitle(const QString& title) {
     g_title = title;

@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include "StartupMarks.h"
+
 namespace {
 
 // Tahoma, regular and bold. Its 8-point widths come closest to the designed
@@ -27,8 +29,10 @@ void LoadDesignedFonts(const QString& directory) {
         const int id = QFontDatabase::addApplicationFont(path);
         if (id >= 0 && family.isEmpty()) family = QFontDatabase::applicationFontFamilies(id).value(0);
     }
-    if (family.isEmpty()) return;
-    for (const char* name : kDesignedNames) QFont::insertSubstitution(QLatin1String(name), family);
+    if (!family.isEmpty()) {
+        for (const char* name : kDesignedNames) QFont::insertSubstitution(QLatin1String(name), family);
+    }
+    startup_marks::Mark("fonts");
 }
 
 QString InstalledFamilyOr(const QString& family, const QString& windowFamily) {
