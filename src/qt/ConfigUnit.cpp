@@ -42,9 +42,6 @@ TConfigForm::TConfigForm() : ui(std::make_unique<Ui::TConfigForm>()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     for (int c = 0; c < jostl::kConfigControls; ++c) controls_[c] = findChild<QWidget*>(QLatin1String(kNames[c]));
 
-    ApplyLook(this);
-    for (QWidget* w : findChildren<QWidget*>()) ApplyLook(w);
-
     // A click only: the editor runs the switch itself when it checks in code.
     connect(ui->cbFirst, &QCheckBox::clicked, this, &TConfigForm::cbFirstClick);
     connect(ui->cbSecond, &QCheckBox::clicked, this, &TConfigForm::cbSecondClick);
@@ -136,6 +133,13 @@ void TConfigForm::eCaptionKeyPress(ConfigControl edit, const QKeyEvent& key) {
 void TConfigForm::showEvent(QShowEvent* event) {
     // Only a show by the program: a restore by the window manager is no new showing.
     if (!event->spontaneous()) {
+        // The designed looks, first needed now: in the joke way the editor is
+        // never shown, and its style sheets would only slow the joke's start.
+        if (!looked_) {
+            looked_ = true;
+            ApplyLook(this);
+            for (QWidget* w : findChildren<QWidget*>()) ApplyLook(w);
+        }
         FormShow();
         // A shown window takes the keyboard, with or without a window manager to hand it over.
         activateWindow();

@@ -65,4 +65,5 @@ private:
     jostl::ConfigEditor* editor_ = nullptr;
     std::unique_ptr<Ui::TConfigForm> ui;
     std::array<QWidget*, jostl::kConfigControls> controls_{};
+    bool looked_ = false;  // the designed looks applied
 };

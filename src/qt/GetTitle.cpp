@@ -8,12 +8,21 @@ TTitleForm::TTitleForm() : ui(std::make_unique<Ui::TTitleForm>()) {
     ui->setupUi(this);
     // A fixed single border without border icons: no close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    ShowCaptionOnly(*this, false);
-    ApplyLook(this);
     connect(ui->bOK, &QPushButton::clicked, this, &TTitleForm::bOKClick);
 }
 
 TTitleForm::~TTitleForm() = default;
+
+void TTitleForm::showEvent(QShowEvent* event) {
+    // First needed now: the native window and its look would only slow a
+    // start that never opens the dialog.
+    if (!looked_) {
+        looked_ = true;
+        ShowCaptionOnly(*this, false);
+        ApplyLook(this);
+    }
+    QDialog::showEvent(event);
+}
 
 std::string TTitleForm::Text() const { return ui->eGetTitle->text().toStdString(); }
 

@@ -27,9 +27,13 @@ public:
     // Escape and the window manager's close have nothing to cancel.
     void reject() override {}
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void bOKClick();
 
     jostl::ConfigEditor* editor_ = nullptr;
     std::unique_ptr<Ui::TTitleForm> ui;
+    bool looked_ = false;  // the caption-only frame and the designed look applied
 };

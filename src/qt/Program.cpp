@@ -22,23 +22,19 @@ void Program::Start() {
     const bool photographed = capture_->PhotographsDialogWindow();
     // The window objects first, then the objects that decide for them; the
     // creation handlers then run in the design's order, each window complete
-    // before the next one's. The editor's two windows exist only where they
-    // can be shown: in the joke way nothing ever shows them, and building them
-    // (style sheets, a native window for the title dialog) took a fifth of
-    // the joke's start.
-    const bool editor = settings_.ConfigMode;
+    // before the next one's. The editor's windows are made in every way, but
+    // their looks wait for their first showing: in the joke way nothing shows
+    // them, and their style sheets and native window took a fifth of its start.
     annoy_ = std::make_unique<TAnnoyForm>();
-    if (editor) config_ = std::make_unique<TConfigForm>();
+    config_ = std::make_unique<TConfigForm>();
     backdrop_ = std::make_unique<TBackgroundForm>(std::move(capture_), *annoy_);
-    if (editor) title_ = std::make_unique<TTitleForm>();
+    title_ = std::make_unique<TTitleForm>();
     joke_ = std::make_unique<jostl::JokeScreen>(settings_, *this, *annoy_, *backdrop_);
+    editor_ = std::make_unique<jostl::ConfigEditor>(settings_, *this, *annoy_, *config_, *title_);
     annoy_->Attach(*joke_);
     backdrop_->Attach(*joke_);
-    if (editor) {
-        editor_ = std::make_unique<jostl::ConfigEditor>(settings_, *this, *annoy_, *config_, *title_);
-        config_->Attach(*editor_);
-        title_->Attach(*editor_);
-    }
+    config_->Attach(*editor_);
+    title_->Attach(*editor_);
 
     JostlApplication::Guarded([&] {
         annoy_->FormCreate();
@@ -46,9 +42,9 @@ void Program::Start() {
         if (photographed) annoy_->ShowOnScreen();
         else annoy_->PlaceUnshown();
     });
-    if (editor) JostlApplication::Guarded([&] { config_->FormCreate(); });
+    JostlApplication::Guarded([&] { config_->FormCreate(); });
     JostlApplication::Guarded([&] { backdrop_->FormCreate(); });
-    if (editor) JostlApplication::Guarded([&] { title_->FormCreate(); });
+    JostlApplication::Guarded([&] { title_->FormCreate(); });
     if (photographed) return;
     // The picture was taken before any window: what the dialog's first paint
     // would start. The editor needs no picture and is an ordinary window the
@@ -78,6 +74,4 @@ void Program::StartCommand(std::string_view commandLine) {
 
 void Program::Terminate() { JostlApplication::Terminate(); }
 
-void Program::ShowEditor() {
-    if (config_) config_->show();
-}
+void Program::ShowEditor() { config_->show(); }

@@ -20,15 +20,14 @@ public:
             std::unique_ptr<ProcessStarter> starter);
     ~Program() override;
 
-    // Creates the windows and runs their creation handlers in the design's
-    // order; the event loop then does the rest.
+    // Creates the four windows and runs their creation handlers in the
+    // design's order; the event loop then does the rest.
     void Start();
 
     TAnnoyForm& AnnoyForm() const { return *annoy_; }
     TBackgroundForm& BackgroundForm() const { return *backdrop_; }
-    // The editor's windows; null in the joke way, where nothing can show them.
-    TConfigForm* ConfigForm() const { return config_.get(); }
-    TTitleForm* TitleForm() const { return title_.get(); }
+    TConfigForm& ConfigForm() const { return *config_; }
+    TTitleForm& TitleForm() const { return *title_; }
     const jostl::JokeScreen& Joke() const { return *joke_; }
 
     // jostl::ProgramView

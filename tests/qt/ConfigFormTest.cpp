@@ -37,8 +37,8 @@ protected:
         settings.ConfigMode = true;
         program = std::make_unique<TestProgram>(settings, started);
         program->Start();
-        form = program->ConfigForm();
-        title = program->TitleForm();
+        form = &program->ConfigForm();
+        title = &program->TitleForm();
     }
     void ShowActive() {
         ASSERT_TRUE(QTest::qWaitFor([this] { return form->isVisible(); }, 5000));

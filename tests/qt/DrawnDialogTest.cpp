@@ -61,7 +61,7 @@ struct DrawnRun {
         : settings(std::move(s)), program(settings, PhotographedFirst(settings, desktop), std::make_unique<NoStarter>()) {
         program.Start();
         annoy = &program.AnnoyForm();
-        config = program.ConfigForm();
+        config = &program.ConfigForm();
         backdrop = &program.BackgroundForm();
     }
     JokeSettings settings;
@@ -155,7 +155,7 @@ private slots:
         DrawnRun run(Sample(), PlainDesktop(screen.size()));
         QTRY_VERIFY(run.backdrop->isVisible() && run.backdrop->findChild<QPushButton*>("ButtonA")->isVisible());
         QVERIFY(!run.annoy->isVisible());
-        QVERIFY(!run.config);  // the joke way has no editor to show
+        QVERIFY(!run.config->isVisible());
         QVERIFY(run.backdrop->isFullScreen());
         const Rect expected = CentredDialog({screen.x(), screen.y(), screen.width(), screen.height()});
         const Rect& d = run.program.Joke().Dialog();

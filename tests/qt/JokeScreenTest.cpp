@@ -39,7 +39,7 @@ struct JokeRun {
           program(settings, std::make_unique<PlainCapture>(), std::make_unique<RecordingStarter>(started)) {
         program.Start();
         annoy = &program.AnnoyForm();
-        config = program.ConfigForm();
+        config = &program.ConfigForm();
         backdrop = &program.BackgroundForm();
     }
     QPushButton* Button(const char* name) const { return backdrop->findChild<QPushButton*>(name); }
