@@ -93,23 +93,31 @@ class Scaled(unittest.TestCase):
         before = s.screenshot()
         s.start()
         s.wait_window("^Brain Test$")
+        L, T, W, H = g.rect
+        top, bottom = T + g.s(30), g.home["A"][1]
+
+        def ink_runs(sh):
+            # Rows with ink at the lines' left, between the caption bar and the buttons.
+            ink = []
+            for y in range(top, bottom):
+                face = sh.pixel(L + W - g.s(12), y)
+                ink.append(any(sh.pixel(x, y) != face for x in range(L + g.s(8), L + g.s(8) + g.s(60))))
+            return runs(ink)
+
+        # Up once the buttons and the lines are painted: the lines are controls
+        # of their own and may paint after the buttons under load.
         frozen = s.wait_screen(
-            lambda sh: all(not uniform(sh.region(*g.home[b], bw, bh)) for b in ("A", "B", "C", "Exit")),
+            lambda sh: all(not uniform(sh.region(*g.home[b], bw, bh)) for b in ("A", "B", "C", "Exit"))
+            and len(ink_runs(sh)) >= 7,
             message="the joke screen did not come up at %d dpi" % dpi)
         self.shoot(s, "joke-%d.ppm" % dpi)
-        L, T, W, H = g.rect
         # The photographed dialog covers exactly its scaled outer rectangle.
         for x, y, w, h, inside in [(L, T - 1, W, 1, False), (L, T, W, 1, True), (L, T + H - 1, W, 1, True),
                                    (L, T + H, W, 1, False), (L - 1, T, 1, H, False), (L, T, 1, H, True),
                                    (L + W - 1, T, 1, H, True), (L + W, T, 1, H, False)]:
             self.assertEqual(frozen.region(x, y, w, h) != before.region(x, y, w, h), inside, (x, y, w, h))
         # Seven lines of ink, one above the other, all above the buttons.
-        top, bottom = T + g.s(30), g.home["A"][1]
-        ink = []
-        for y in range(top, bottom):
-            face = frozen.pixel(L + W - g.s(12), y)
-            ink.append(any(frozen.pixel(x, y) != face for x in range(L + g.s(8), L + g.s(8) + g.s(60))))
-        self.assertEqual(len(runs(ink)), 7, runs(ink))
+        self.assertEqual(len(ink_runs(frozen)), 7, ink_runs(frozen))
         # Four buttons, apart: the face colour between them.
         row = g.home["A"][1] + bh // 2
         order = [g.home[b][0] for b in ("A", "B", "C", "Exit")]
