@@ -67,6 +67,11 @@ void JokeScreen::DialogPainted() {
     backdrop_.ShowBackdrop();
 }
 
+void JokeScreen::DialogDrawnOnPicture() {
+    if (settings_.ConfigMode) return program_.ShowEditor();
+    DialogPainted();
+}
+
 // The steps that depend on the dialog's place run once it is on the screen:
 // only then does a window manager's frame count in its outer bounds.
 void JokeScreen::TakeDesktop() {

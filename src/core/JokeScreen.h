@@ -64,6 +64,9 @@ public:
     // Every paint of the dialog window, once that paint has reached the
     // screen. The first one photographs it: only then is its place final.
     void DialogPainted();
+    // Where the screen was photographed before any window, the dialog is never
+    // shown: what its first paint would start. The editor needs no picture.
+    void DialogDrawnOnPicture();
     // Every paint of the backdrop.
     void BackdropPainted();
     // A mouse move over a joke button.

@@ -45,17 +45,8 @@ void Program::Start() {
     JostlApplication::Guarded([&] { config_->FormCreate(); });
     JostlApplication::Guarded([&] { backdrop_->FormCreate(); });
     JostlApplication::Guarded([&] { title_->FormCreate(); });
-    if (photographed) return;
-    // The picture was taken before any window: what the dialog's first paint
-    // would start. The editor needs no picture and is an ordinary window the
-    // desktop places.
-    QMetaObject::invokeMethod(
-        annoy_.get(),
-        [this] {
-            if (settings_.ConfigMode) ShowEditor();
-            else joke_->DialogPainted();
-        },
-        Qt::QueuedConnection);
+    if (!photographed)
+        QMetaObject::invokeMethod(annoy_.get(), [this] { joke_->DialogDrawnOnPicture(); }, Qt::QueuedConnection);
 }
 
 void Program::SetTitle(std::string_view title) {

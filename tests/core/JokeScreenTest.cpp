@@ -241,3 +241,20 @@ TEST(JokeFlow, TheConfigurationWayHandsOverToTheEditor) {
     EXPECT_EQ(j.program.editorShown, 1);
     EXPECT_EQ(j.backdrop.paints, 0);
 }
+
+TEST(JokeFlow, ADialogDrawnOnThePictureStartsTheJokeOrTheEditor) {
+    for (bool configMode : {false, true}) {
+        JokeSettings s = Sample();
+        s.ConfigMode = configMode;
+        FakeProgram program;
+        FakeDialog dialog;
+        FakeBackdrop backdrop;
+        JokeScreen screen(s, program, dialog, backdrop);
+        screen.DialogCreate();
+        screen.BackdropCreate();
+        screen.DialogDrawnOnPicture();
+        EXPECT_EQ(backdrop.photographs.size(), configMode ? 0u : 1u) << configMode;
+        EXPECT_EQ(backdrop.shown, !configMode) << configMode;
+        EXPECT_EQ(program.editorShown, configMode ? 1 : 0) << configMode;
+    }
+}

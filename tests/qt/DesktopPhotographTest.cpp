@@ -24,6 +24,7 @@
 
 #include "DesktopPhotograph.h"
 #include "DesktopSession.h"
+#include "PrivateBus.h"
 #include "ScreenCaptureKWin.h"
 #include "ScreenCaptureWlr.h"
 #include "wlr-screencopy-unstable-v1-server-protocol.h"
@@ -179,16 +180,11 @@ class DesktopPhotographTest : public QObject {
 private slots:
     void initTestCase() {
         qputenv("XDG_RUNTIME_DIR", runtime_.path().toUtf8());
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) return;
-        QFile config(runtime_.filePath("bus.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<busconfig><type>session</type><listen>unix:dir=" + runtime_.path().toUtf8() +
-                     "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-                     "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>");
-        config.close();
-        bus_.start("dbus-daemon", {"--config-file", config.fileName(), "--nofork", "--print-address"});
-        QVERIFY(bus_.waitForReadyRead(10000));
-        const QByteArray address = bus_.readLine().trimmed();
+        const QByteArray address = StartPrivateBus(bus_, runtime_.path());
+        if (address.isEmpty()) {
+            QVERIFY2(QStandardPaths::findExecutable("dbus-daemon").isEmpty(), "the private bus did not start");
+            return;
+        }
         serviceBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QString(address), "kwin"));
         callerBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QString(address), "caller"));
     }

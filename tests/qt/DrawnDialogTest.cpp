@@ -22,6 +22,7 @@
 #include "ConfigUnit.h"
 #include "DesktopSession.h"
 #include "DialogFrame.h"
+#include "PrivateBus.h"
 #include "ProcessStart.h"
 #include "Program.h"
 #include "ScreenCapturePicture.h"
@@ -125,20 +126,14 @@ class DrawnDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        // A private session bus for the whole run: Qt connects to it once.
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) return;
-        // A bus that starts no services: an installed portal would answer in
-        // the fake one's place.
+        // A private session bus for the whole run: Qt connects to it once. It
+        // starts no services: an installed portal would answer in the fake one's place.
         QVERIFY(busDir_.isValid());
-        QFile config(busDir_.filePath("bus.conf"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write("<busconfig><type>session</type><listen>unix:dir=" + busDir_.path().toUtf8() +
-                     "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-                     "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>");
-        config.close();
-        bus_.start("dbus-daemon", {"--config-file", config.fileName(), "--nofork", "--print-address"});
-        QVERIFY(bus_.waitForReadyRead(10000));
-        const QByteArray address = bus_.readLine().trimmed();
+        const QByteArray address = StartPrivateBus(bus_, busDir_.path());
+        if (address.isEmpty()) {
+            QVERIFY2(QStandardPaths::findExecutable("dbus-daemon").isEmpty(), "the private bus did not start");
+            return;
+        }
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         portalBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QString(address), "portal"));
     }
