@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "DesktopPhotograph.h"
-#include "ScreenCaptureKWin.h"
-#include "ScreenCapturePortal.h"
-#include "ScreenCaptureWlr.h"
+#include "KWinScreenShot.h"
+#include "PortalScreenshot.h"
+#include "WlrScreenCopy.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "SavePlan.h"
+#include "editor/SavePlan.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "JokeScreen.h"
+#include "joke/JokeScreen.h"
 
 class DesktopSurface;
 class TMonitorCover;

@@ -1,8 +1,8 @@
 #pragma once
 #include <QWidget>
 
-#include "DialogFrame.h"
-#include "JokeScreen.h"
+#include "joke/DialogFrame.h"
+#include "joke/JokeScreen.h"
 
 // The real dialog window: on screen just long enough to be photographed.
 class TAnnoyForm : public QWidget, public jostl::DialogView {

@@ -2,7 +2,7 @@
 
 #include <QMessageBox>
 
-#include "Messages.h"
+#include "startup/Messages.h"
 
 namespace {
 QString g_title;

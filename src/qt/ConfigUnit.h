@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "ConfigEditor.h"
+#include "editor/ConfigEditor.h"
 
 class QKeyEvent;
 class QLineEdit;

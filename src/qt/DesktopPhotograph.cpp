@@ -1,9 +1,9 @@
 #include "DesktopPhotograph.h"
 
-#include "DesktopSession.h"
-#include "ScreenCaptureKWin.h"
-#include "ScreenCapturePortal.h"
-#include "ScreenCaptureWlr.h"
+#include "startup/DesktopSession.h"
+#include "KWinScreenShot.h"
+#include "PortalScreenshot.h"
+#include "WlrScreenCopy.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <qdrawutil.h>
 
-#include "DialogFrame.h"
+#include "joke/DialogFrame.h"
 
 namespace {
 QRect ToQRect(const jostl::Rect& b) { return QRect(b.left, b.top, b.width, b.height); }

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "ConfigEditor.h"
+#include "editor/ConfigEditor.h"
 
 namespace Ui {
 class TTitleForm;

@@ -9,12 +9,12 @@
 #include "Application.h"
 #include "DesignedFonts.h"
 #include "DisplayCheck.h"
-#include "Messages.h"
-#include "PlatformPaths.h"
+#include "startup/Messages.h"
+#include "platform/PlatformPaths.h"
 #include "ProcessStart.h"
 #include "Program.h"
-#include "ScreenCapture.h"
-#include "Startup.h"
+#include "MakeScreenCapture.h"
+#include "startup/Startup.h"
 
 int main(int argc, char** argv) {
     // The command line is the joke's alone: Qt sees only the program name, so

@@ -3,8 +3,8 @@
 // each to the core object it forwards to, and runs the start-up sequence.
 #include <memory>
 
-#include "ConfigEditor.h"
-#include "JokeScreen.h"
+#include "editor/ConfigEditor.h"
+#include "joke/JokeScreen.h"
 
 class ProcessStarter;
 class ScreenCapture;

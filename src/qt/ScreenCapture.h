@@ -7,7 +7,7 @@ class QRect;
 class QWidget;
 
 // One way of taking the screen. The way is chosen once, at start, by
-// MakeScreenCapture; the windows use whichever they are given.
+// MakeScreenCapture (MakeScreenCapture.h); the windows use whichever they are given.
 class ScreenCapture {
 public:
     virtual ~ScreenCapture() = default;
@@ -41,11 +41,6 @@ public:
     // relative to the screen, in Capture's format. Null outside it.
     virtual QImage Piece(const QRect& device);
 };
-
-// The way this session allows, tried in a fixed order: a Wayland desktop's
-// photograph with the dialog drawn on it, the X server's own copy, Qt's grab
-// (platforms without a real screen, such as offscreen).
-std::unique_ptr<ScreenCapture> MakeScreenCapture();
 
 // Qt's portable grab of the root window, through the display connection.
 QImage GrabWithQt(const QWidget& onScreen);

@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "DialogFrame.h"
+#include "joke/DialogFrame.h"
 #include "DrawnDialog.h"
 #include "DesktopPhotograph.h"
 

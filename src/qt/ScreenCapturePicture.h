@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "DesktopSession.h"
+#include "startup/DesktopSession.h"
 #include "ScreenCapture.h"
 
 // The way in a Wayland session: the desktop is photographed once, before any

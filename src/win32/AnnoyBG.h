@@ -1,9 +1,9 @@
 #pragma once
 #include <array>
 
-#include "JokeScreen.h"
+#include "joke/JokeScreen.h"
 #include "ScreenCapture.h"
-#include "Views.h"
+#include "forms/Views.h"
 #include "Window.h"
 
 // The full-screen backdrop: paints the frozen desktop and carries the live

@@ -3,7 +3,7 @@
 #include <dwmapi.h>
 
 #include "Design.h"
-#include "DialogFrame.h"
+#include "joke/DialogFrame.h"
 #include "Win32Text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-#include "JokeScreen.h"
-#include "Views.h"
+#include "joke/JokeScreen.h"
+#include "forms/Views.h"
 #include "Window.h"
 
 // The real dialog window: on screen just long enough to be photographed.

@@ -1,6 +1,6 @@
 #include "Application.h"
 
-#include "Messages.h"
+#include "startup/Messages.h"
 #include "Win32Text.h"
 
 namespace Application {

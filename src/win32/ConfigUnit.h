@@ -2,8 +2,8 @@
 #include <array>
 #include <string_view>
 
-#include "ConfigEditor.h"
-#include "Views.h"
+#include "editor/ConfigEditor.h"
+#include "forms/Views.h"
 #include "Window.h"
 
 // The editor of a joke, mirroring the dialog at the dialog's place.

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "Scale.h"
+#include "base/Scale.h"
 
 struct Design {
     SIZE window{};               // the template's size: the window's outer size

@@ -1,6 +1,6 @@
 #pragma once
-#include "ConfigEditor.h"
-#include "Views.h"
+#include "editor/ConfigEditor.h"
+#include "forms/Views.h"
 #include "Window.h"
 
 // The title dialog: its OK stores the title and renames the editor at once.

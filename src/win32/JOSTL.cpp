@@ -7,10 +7,10 @@
 #include <shellapi.h>
 
 #include "Application.h"
-#include "Messages.h"
-#include "PlatformPaths.h"
+#include "startup/Messages.h"
+#include "platform/PlatformPaths.h"
 #include "Program.h"
-#include "Startup.h"
+#include "startup/Startup.h"
 #include "Win32Text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "Text.h"
+#include "base/Text.h"
 #include "Win32Text.h"
 
 void StartCommandLine(std::string_view commandLine) {

@@ -7,13 +7,13 @@
 
 #include "AnnoyBG.h"
 #include "AnnoyUnit.h"
-#include "ConfigEditor.h"
+#include "editor/ConfigEditor.h"
 #include "ConfigUnit.h"
 #include "GetTitle.h"
-#include "JokeScreen.h"
-#include "JokeSettings.h"
+#include "joke/JokeScreen.h"
+#include "startup/JokeSettings.h"
 #include "ScreenCapture.h"
-#include "Views.h"
+#include "forms/Views.h"
 
 class Program : public jostl::ProgramView {
 public:

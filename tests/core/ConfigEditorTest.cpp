@@ -1,11 +1,11 @@
 // The editor driven as its windows drive it, through recording views.
-#include "ConfigEditor.h"
+#include "editor/ConfigEditor.h"
 
 #include <gtest/gtest.h>
 
 #include "FakeViews.h"
-#include "FileSystem.h"
-#include "Profile.h"
+#include "files/FileSystem.h"
+#include "profile/Profile.h"
 #include "TempDir.h"
 
 using namespace jostl;

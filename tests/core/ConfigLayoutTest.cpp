@@ -1,4 +1,4 @@
-#include "ConfigLayout.h"
+#include "editor/ConfigLayout.h"
 
 #include <gtest/gtest.h>
 

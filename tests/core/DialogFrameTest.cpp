@@ -1,8 +1,8 @@
-#include "DialogFrame.h"
+#include "joke/DialogFrame.h"
 
 #include <gtest/gtest.h>
 
-#include "DesktopSession.h"
+#include "startup/DesktopSession.h"
 
 using namespace jostl;
 

@@ -1,4 +1,4 @@
-#include "DialogLayout.h"
+#include "joke/DialogLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Views.h"
+#include "forms/Views.h"
 
 namespace jostl::test {
 

@@ -1,10 +1,10 @@
-#include "Generator.h"
+#include "startup/Generator.h"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "PlatformPaths.h"
+#include "platform/PlatformPaths.h"
 #include "TempDir.h"
 
 using namespace jostl;

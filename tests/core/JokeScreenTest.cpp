@@ -1,4 +1,4 @@
-#include "JokeScreen.h"
+#include "joke/JokeScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "JokeSettings.h"
+#include "startup/JokeSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "JumpTables.h"
+#include "joke/JumpTables.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "Generator.h"
-#include "PlatformPaths.h"
+#include "startup/Generator.h"
+#include "platform/PlatformPaths.h"
 
 using namespace jostl;
 

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Generator.h"
-#include "ProfileFormat.h"
-#include "SavePlan.h"
+#include "startup/Generator.h"
+#include "profile/ProfileFormat.h"
+#include "editor/SavePlan.h"
 #include "StepByStep.h"
-#include "Text.h"
+#include "base/Text.h"
 
 using namespace jostl;
 namespace fs = std::filesystem;

@@ -1,7 +1,7 @@
 // The format's reading and editing rules, on text alone.
-#include "ProfileFormat.h"
+#include "profile/ProfileFormat.h"
 
-#include "PlatformPaths.h"
+#include "platform/PlatformPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Profile.h"
+#include "profile/Profile.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "LoadSettings.h"
+#include "startup/LoadSettings.h"
 #include "TempDir.h"
 
 using namespace jostl;

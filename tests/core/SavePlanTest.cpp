@@ -1,4 +1,4 @@
-#include "SavePlan.h"
+#include "editor/SavePlan.h"
 
 #include <sys/resource.h>
 
@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Generator.h"
-#include "LoadSettings.h"
-#include "Profile.h"
+#include "startup/Generator.h"
+#include "startup/LoadSettings.h"
+#include "profile/Profile.h"
 #include "TempDir.h"
 
 using namespace jostl;

@@ -1,13 +1,13 @@
 // The designed pixels on denser screens: the dialog, its buttons' homes and
 // first jumps, and the editor, at 100, 125, 150 and 200 %.
-#include "Scale.h"
+#include "base/Scale.h"
 
 #include <gtest/gtest.h>
 
-#include "ConfigLayout.h"
-#include "DialogFrame.h"
-#include "DialogLayout.h"
-#include "JumpTables.h"
+#include "editor/ConfigLayout.h"
+#include "joke/DialogFrame.h"
+#include "joke/DialogLayout.h"
+#include "joke/JumpTables.h"
 
 using namespace jostl;
 

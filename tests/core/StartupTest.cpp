@@ -1,4 +1,4 @@
-#include "Startup.h"
+#include "startup/Startup.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PlatformPaths.h"
+#include "platform/PlatformPaths.h"
 #include "TempDir.h"
 
 using namespace jostl;

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "ProfileLines.h"
-#include "Text.h"
+#include "profile/ProfileLines.h"
+#include "base/Text.h"
 
 namespace jostl::stepbystep {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ProfileFormat.h"
+#include "profile/ProfileFormat.h"
 
 namespace jostl::stepbystep {
 

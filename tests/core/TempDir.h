@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PlatformPaths.h"
+#include "platform/PlatformPaths.h"
 #include "TestPlatform.h"
 
 class TempDirTest : public ::testing::Test {

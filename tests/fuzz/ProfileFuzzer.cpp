@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "JokeSettings.h"
-#include "ProfileFormat.h"
+#include "startup/JokeSettings.h"
+#include "profile/ProfileFormat.h"
 #include "StepByStep.h"
-#include "Text.h"
+#include "base/Text.h"
 
 using namespace jostl;
 

@@ -14,7 +14,7 @@
 #include "Application.h"
 #include "ConfigUnit.h"
 #include "GetTitle.h"
-#include "LoadSettings.h"
+#include "startup/LoadSettings.h"
 #include "../core/TempDir.h"
 
 namespace {

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "DesktopPhotograph.h"
-#include "DesktopSession.h"
+#include "startup/DesktopSession.h"
 #include "PrivateBus.h"
-#include "ScreenCaptureKWin.h"
-#include "ScreenCaptureWlr.h"
+#include "KWinScreenShot.h"
+#include "WlrScreenCopy.h"
 #include "wlr-screencopy-unstable-v1-server-protocol.h"
 
 using namespace std::chrono_literals;

@@ -20,13 +20,13 @@
 #include "AnnoyBG.h"
 #include "AnnoyUnit.h"
 #include "ConfigUnit.h"
-#include "DesktopSession.h"
-#include "DialogFrame.h"
+#include "startup/DesktopSession.h"
+#include "joke/DialogFrame.h"
 #include "PrivateBus.h"
 #include "ProcessStart.h"
 #include "Program.h"
 #include "ScreenCapturePicture.h"
-#include "ScreenCapturePortal.h"
+#include "PortalScreenshot.h"
 
 using namespace jostl;
 using namespace std::chrono_literals;

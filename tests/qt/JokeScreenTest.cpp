@@ -11,7 +11,7 @@
 #include "AnnoyUnit.h"
 #include "ConfigUnit.h"
 #include "TestProgram.h"
-#include "DialogLayout.h"
+#include "joke/DialogLayout.h"
 #include "LineLabel.h"
 
 using namespace jostl;

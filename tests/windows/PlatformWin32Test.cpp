@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "FileSystem.h"
-#include "Generator.h"
-#include "LoadSettings.h"
-#include "PlatformPaths.h"
-#include "Profile.h"
-#include "SavePlan.h"
-#include "Startup.h"
+#include "files/FileSystem.h"
+#include "startup/Generator.h"
+#include "startup/LoadSettings.h"
+#include "platform/PlatformPaths.h"
+#include "profile/Profile.h"
+#include "editor/SavePlan.h"
+#include "startup/Startup.h"
 #include "TempDir.h"
 
 using namespace jostl;

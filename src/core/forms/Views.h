@@ -1,0 +1,136 @@
+#pragma once
+// What the joke and the editor ask of their windows. Each front end implements
+// these with its toolkit's calls; JokeScreen and ConfigEditor decide when and
+// what. Controls are named as the window resources name them.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "startup/JokeSettings.h"
+#include "base/Geometry.h"
+#include "base/Scale.h"
+
+namespace jostl {
+
+// The backdrop's buttons, in the order a key looks for the button it clicks.
+enum class ScreenButton { Exit, A, B, C };
+constexpr int kScreenButtons = 4;
+
+// The application as a whole.
+class ProgramView {
+public:
+    virtual ~ProgramView() = default;
+    // The program's own title (the task bar's).
+    virtual void SetTitle(std::string_view title) = 0;
+    // All windows disappear; the task-bar entry stays.
+    virtual void Minimise() = 0;
+    // Starts a command line and forgets it; a failure to start is ignored.
+    virtual void StartCommand(std::string_view commandLine) = 0;
+    // Ends the event loop with exit code 0.
+    virtual void Terminate() = 0;
+    virtual void ShowEditor() = 0;
+};
+
+// TAnnoyForm, the real dialog window.
+class DialogView {
+public:
+    virtual ~DialogView() = default;
+    virtual void SetCaption(std::string_view title) = 0;
+    // The outer rectangle, frame included, in the backdrop's coordinates.
+    virtual Rect OuterBounds() const = 0;
+    // The dialog's place in the form the editor window is placed with.
+    virtual Rect Placement() const = 0;
+    virtual void HideDialog() = 0;
+    // The density of the monitor the dialog opens on, where the toolkit
+    // leaves the designed pixels to the program.
+    virtual Scale LayoutScale() const { return {}; }
+};
+
+// TBackgroundForm, the full-screen backdrop with the lines and buttons.
+class BackdropView {
+public:
+    virtual ~BackdropView() = default;
+    virtual void SetCaption(std::string_view title) = 0;
+    // The dialog's screen, in the backdrop's pixels.
+    virtual Size ScreenSize() const = 0;
+    virtual Size ButtonSize(ScreenButton button) const = 0;
+    // Photographs the screen with the dialog on it and sizes the backdrop to
+    // the screen; the other monitors get frozen covers when asked.
+    virtual void TakePhotograph(bool coverOtherMonitors) = 0;
+    // Paints the photograph (and the covers' pictures) where they are exposed.
+    virtual void PaintPicture() = 0;
+    // Full screen, in front, with the keyboard; no effect when it already is.
+    virtual void ShowBackdrop() = 0;
+    virtual void HideBackdrop() = 0;
+
+    virtual void PlaceButton(ScreenButton button, Point place) = 0;
+    virtual void SetButtonCaption(ScreenButton button, std::string_view caption) = 0;
+    virtual void ShowButton(ScreenButton button, bool shown) = 0;
+    // Quit becomes the default button, the joke buttons not.
+    virtual void MakeExitDefault() = 0;
+
+    // Line n (0 based): its font, attribute by attribute, its text, and the
+    // height of one text line in that font.
+    virtual void SetLineFace(int line, std::string_view face) = 0;
+    virtual void SetLineStyle(int line, FontStyleSet style) = 0;
+    virtual void SetLinePoints(int line, std::int32_t points) = 0;
+    virtual void SetLineText(int line, std::string_view text) = 0;
+    virtual std::int32_t LineHeight(int line) const = 0;
+    virtual void PlaceLine(int line, const Rect& bounds) = 0;
+};
+
+// The editor's controls.
+enum class ConfigControl {
+    bTitle, bSave, ButtonA, ButtonB, ButtonC, ExitButton,
+    eCaption1, eCaption2, eCaption3, eCaption4, eCaption5, eCaption6, eCaption7,
+    cbFirst, cbSecond, cbThird,
+    eFirst, eSecond, eThird, eExit,
+};
+constexpr int kConfigControls = int(ConfigControl::eExit) + 1;
+
+// The system colours the editor's caption edits take.
+enum class SystemColour { BtnFace, InfoBk };
+
+// TConfigForm, the editor.
+class ConfigView {
+public:
+    virtual ~ConfigView() = default;
+    virtual void SetCaption(std::string_view caption) = 0;
+    // The width the layout works from, in the form PlaceWindow takes.
+    virtual std::int32_t WindowWidth() const = 0;
+    virtual void PlaceWindow(const Rect& bounds) = 0;
+    // The density of the editor's monitor, where the toolkit leaves the
+    // designed pixels to the program.
+    virtual Scale LayoutScale() const { return {}; }
+    // Window coordinates; the designed ones until Place changes them.
+    virtual Rect Bounds(ConfigControl control) const = 0;
+    virtual void Place(ConfigControl control, const Rect& bounds) = 0;
+    virtual std::string Text(ConfigControl control) const = 0;
+    virtual void SetText(ConfigControl control, std::string_view text) = 0;
+    virtual bool Checked(ConfigControl box) const = 0;
+    // Sets the check mark only: the core runs the click handler itself.
+    virtual void SetChecked(ConfigControl box, bool checked) = 0;
+    virtual void Show(ConfigControl control, bool shown) = 0;
+    virtual void Enable(ConfigControl control, bool enabled) = 0;
+    virtual void SetColour(ConfigControl edit, SystemColour colour) = 0;
+    // The 3-D look: a sunken border when on, flat when off.
+    virtual void SetCtl3D(ConfigControl edit, bool on) = 0;
+    virtual void SelectAll(ConfigControl edit) = 0;
+    virtual void Focus(ConfigControl control) = 0;
+    // A message box with OK and Cancel; true for OK.
+    virtual bool Confirm(std::string_view prompt, std::string_view caption) = 0;
+    // The wait cursor while a long step runs.
+    virtual void ShowBusy(bool busy) = 0;
+};
+
+// TTitleForm, the title dialog.
+class TitleView {
+public:
+    virtual ~TitleView() = default;
+    virtual std::string Text() const = 0;
+    virtual void SetText(std::string_view text) = 0;
+    // Returns once the dialog has closed.
+    virtual void ShowModal() = 0;
+};
+
+}  // namespace jostl

@@ -1,0 +1,173 @@
+#include "JokeScreen.h"
+
+#include "DialogLayout.h"
+#include "base/Text.h"
+
+namespace jostl {
+
+JokeCaptions CaptionsFor(const JokeSettings& s) {
+    JokeCaptions c;
+    c.Exit = CutChars("&" + s.ExitCaption, kTextLimit);
+    c.Joke = {"&" + s.FirstCaption, "&" + s.SecondCaption, "&" + s.ThirdCaption};
+    c.Shown = {true, !s.SecondCaption.empty(), !s.ThirdCaption.empty()};
+    return c;
+}
+
+std::optional<char32_t> AcceleratorOf(std::string_view caption) {
+    for (std::size_t i = caption.find('&'); i != std::string_view::npos; i = caption.find('&', i)) {
+        if (i + 1 >= caption.size()) return std::nullopt;
+        if (caption[i + 1] != '&') return LowerChar(CharAt(caption, i + 1));
+        i += 2;
+    }
+    return std::nullopt;
+}
+
+std::optional<ScreenButton> ButtonForKey(const KeyPress& key, const std::array<ButtonState, kScreenButtons>& buttons) {
+    if (key.kind == KeyPress::Kind::Enter) {
+        if (key.shift || key.alt || key.ctrl) return std::nullopt;
+        return ScreenButton::Exit;
+    }
+    if (key.kind != KeyPress::Kind::Character || key.ctrl) return std::nullopt;
+    const char32_t wanted = LowerChar(key.character);
+    for (int b = 0; b < kScreenButtons; ++b) {
+        if (!buttons[b].clickable) continue;
+        if (AcceleratorOf(buttons[b].caption) == wanted) return static_cast<ScreenButton>(b);
+    }
+    return std::nullopt;
+}
+
+bool ClickMinimises(const Rect& dialog, std::int32_t x, std::int32_t y) { return !StrictlyInside(dialog, x, y); }
+
+}  // namespace jostl
+
+namespace jostl {
+
+namespace {
+
+ScreenButton ScreenButtonOf(JokeButton button) { return static_cast<ScreenButton>(int(button) + 1); }
+
+}  // namespace
+
+JokeScreen::JokeScreen(const JokeSettings& settings, ProgramView& program, DialogView& dialog, BackdropView& backdrop)
+    : settings_(settings), program_(program), dialogView_(dialog), backdrop_(backdrop) {}
+
+void JokeScreen::DialogCreate() { dialogView_.SetCaption(settings_.Title); }
+
+void JokeScreen::BackdropCreate() {
+    program_.SetTitle(settings_.Title);
+    backdrop_.SetCaption(settings_.Title);
+    firstPaintPending_ = true;
+}
+
+void JokeScreen::DialogPainted() {
+    if (!desktopTaken_) {
+        TakeDesktop();
+        desktopTaken_ = true;
+    }
+    backdrop_.ShowBackdrop();
+}
+
+void JokeScreen::DialogDrawnOnPicture() {
+    if (settings_.ConfigMode) return program_.ShowEditor();
+    DialogPainted();
+}
+
+// The steps that depend on the dialog's place run once it is on the screen:
+// only then does a window manager's frame count in its outer bounds.
+void JokeScreen::TakeDesktop() {
+    dialog_ = dialogView_.OuterBounds();
+    const Scale scale = dialogView_.LayoutScale();
+    const std::array<Size, kJokeButtons> sizes = {backdrop_.ButtonSize(ScreenButton::A),
+                                                  backdrop_.ButtonSize(ScreenButton::B),
+                                                  backdrop_.ButtonSize(ScreenButton::C)};
+    home_ = ComputeHomePositions(dialog_, sizes, backdrop_.ButtonSize(ScreenButton::Exit), scale);
+    const Size screen = backdrop_.ScreenSize();
+    jumpTables_ = FillJumpTables(home_, dialog_, sizes, screen.width, screen.height, scale);
+    // The editor needs no other monitor frozen.
+    backdrop_.TakePhotograph(!settings_.ConfigMode);
+    SetUpLines(scale);
+}
+
+void JokeScreen::SetUpLines(Scale scale) {
+    backdrop_.PlaceButton(ScreenButton::Exit, home_.exit);
+    const auto& fonts = settings_.Fonts;
+    // Per attribute, as the lines were always set up: names, then styles, then sizes.
+    for (int n = 0; n < kLineCount; ++n) backdrop_.SetLineFace(n, fonts[n].Name);
+    for (int n = 0; n < kLineCount; ++n) backdrop_.SetLineStyle(n, fonts[n].Style);
+    for (int n = 0; n < kLineCount; ++n) {
+        if (const auto points = LinePointSize(fonts[n].Size)) backdrop_.SetLinePoints(n, *points);
+    }
+    std::array<std::int32_t, kLineCount> heights{};
+    for (int n = 0; n < kLineCount; ++n) {
+        backdrop_.SetLineText(n, settings_.Lines[n]);
+        heights[n] = backdrop_.LineHeight(n);
+    }
+    const auto places = StackLines(dialog_, heights, scale);
+    for (int n = 0; n < kLineCount; ++n) backdrop_.PlaceLine(n, places[n]);
+}
+
+void JokeScreen::BackdropPainted() {
+    if (settings_.ConfigMode) {
+        dialogView_.HideDialog();
+        backdrop_.HideBackdrop();
+        program_.ShowEditor();
+        return;
+    }
+    backdrop_.PaintPicture();
+    if (firstPaintPending_) {
+        FirstPaintSetup();
+        firstPaintPending_ = false;
+    }
+    backdrop_.MakeExitDefault();
+}
+
+void JokeScreen::FirstPaintSetup() {
+    // The dialog lives on in the picture. Withdrawn, it cannot be raised over
+    // the backdrop when the program is restored, and the program keeps one
+    // task-bar entry.
+    dialogView_.HideDialog();
+    Show(ScreenButton::A, true);
+    for (int b = ButtonA; b <= ButtonC; ++b) backdrop_.PlaceButton(ScreenButtonOf(JokeButton(b)), home_.joke[b]);
+    const JokeCaptions captions = CaptionsFor(settings_);
+    SetCaption(ScreenButton::Exit, captions.Exit);
+    for (int b = ButtonA; b <= ButtonC; ++b) {
+        const ScreenButton button = ScreenButtonOf(JokeButton(b));
+        SetCaption(button, captions.Joke[b]);
+        if (!captions.Shown[b]) Show(button, false);
+    }
+}
+
+void JokeScreen::SetCaption(ScreenButton button, const std::string& caption) {
+    captions_[int(button)] = caption;
+    backdrop_.SetButtonCaption(button, caption);
+}
+
+void JokeScreen::Show(ScreenButton button, bool shown) {
+    shown_[int(button)] = shown;
+    backdrop_.ShowButton(button, shown);
+}
+
+void JokeScreen::ButtonMouseMove(JokeButton button) {
+    backdrop_.PlaceButton(ScreenButtonOf(button), jumpIndex_[button].Next(jumpTables_[button]));
+}
+
+void JokeScreen::ButtonClick(ScreenButton button) {
+    if (button != ScreenButton::Exit) return Show(button, false);
+    if (!settings_.RunCommand.empty()) program_.StartCommand(settings_.RunCommand);
+    program_.Terminate();
+}
+
+bool JokeScreen::KeyPressed(const KeyPress& key) {
+    std::array<ButtonState, kScreenButtons> states;
+    for (int b = 0; b < kScreenButtons; ++b) states[b] = {captions_[b], shown_[b]};
+    const std::optional<ScreenButton> target = ButtonForKey(key, states);
+    if (!target) return false;
+    ButtonClick(*target);
+    return true;
+}
+
+void JokeScreen::MouseDown(std::int32_t x, std::int32_t y) {
+    if (ClickMinimises(dialog_, x, y)) program_.Minimise();
+}
+
+}  // namespace jostl

@@ -1,0 +1,106 @@
+#pragma once
+// The joke screen: what it decides alike on every platform (the sequence from
+// the dialog's paint to the live buttons, the jumps, which key clicks which
+// button, which clicks minimise, Quit) in JokeScreen, which drives the windows
+// through their views. The windows only carry it out.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "startup/JokeSettings.h"
+#include "JumpTables.h"
+#include "forms/Views.h"
+
+namespace jostl {
+
+struct JokeCaptions {
+    std::string Exit;                           // "&" + ExitCaption, cut to 255 characters
+    std::array<std::string, kJokeButtons> Joke;  // "&" + each joke caption
+    std::array<bool, kJokeButtons> Shown;        // the first always; the others when captioned
+};
+
+// The leading "&" makes a caption's first character its accelerator; a
+// caption that itself starts with "&" shows it, because "&&" is a literal "&".
+JokeCaptions CaptionsFor(const JokeSettings& settings);
+
+// The character a caption marks with a single "&", lower-cased; none when no
+// character is marked.
+std::optional<char32_t> AcceleratorOf(std::string_view caption);
+
+struct KeyPress {
+    enum class Kind { Enter, Character, Other };
+    Kind kind = Kind::Other;
+    char32_t character = 0;  // Kind::Character, in either case
+    bool shift = false;
+    bool alt = false;
+    bool ctrl = false;       // also the logo keys
+};
+
+struct ButtonState {
+    std::string_view caption;
+    bool clickable = false;  // shown and enabled
+};
+
+// Enter alone clicks the default button, Quit. A character, plain, with Shift
+// or with Alt (never with Ctrl), clicks the first clickable button whose
+// caption marks it, regardless of case. Anything else clicks nothing.
+std::optional<ScreenButton> ButtonForKey(const KeyPress& key, const std::array<ButtonState, kScreenButtons>& buttons);
+
+// A click on the backdrop minimises the program unless it lies strictly inside
+// the dialog's outer rectangle (its caption bar included, its edges not).
+bool ClickMinimises(const Rect& dialog, std::int32_t x, std::int32_t y);
+
+// The joke's behaviour; each window handler forwards here in one line.
+class JokeScreen {
+public:
+    JokeScreen(const JokeSettings& settings, ProgramView& program, DialogView& dialog, BackdropView& backdrop);
+
+    // TAnnoyForm's creation handler.
+    void DialogCreate();
+    // TBackgroundForm's creation handler.
+    void BackdropCreate();
+    // Every paint of the dialog window, once that paint has reached the
+    // screen. The first one photographs it: only then is its place final.
+    void DialogPainted();
+    // Where the screen was photographed before any window, the dialog is never
+    // shown: what its first paint would start. The editor needs no picture.
+    void DialogDrawnOnPicture();
+    // Every paint of the backdrop.
+    void BackdropPainted();
+    // A mouse move over a joke button.
+    void ButtonMouseMove(JokeButton button);
+    void ButtonClick(ScreenButton button);
+    // Enter or an accelerator key: true when it clicked a button.
+    bool KeyPressed(const KeyPress& key);
+    // A press of any mouse button on the backdrop itself, in its coordinates.
+    void MouseDown(std::int32_t x, std::int32_t y);
+
+    const Rect& Dialog() const { return dialog_; }
+    const HomePlaces& HomePos() const { return home_; }
+    const JumpTables& Tables() const { return jumpTables_; }
+
+private:
+    void TakeDesktop();
+    void SetUpLines(Scale scale);
+    void FirstPaintSetup();
+    void SetCaption(ScreenButton button, const std::string& caption);
+    void Show(ScreenButton button, bool shown);
+
+    const JokeSettings& settings_;
+    ProgramView& program_;
+    DialogView& dialogView_;
+    BackdropView& backdrop_;
+    bool desktopTaken_ = false;
+    bool firstPaintPending_ = false;
+    Rect dialog_;
+    HomePlaces home_;
+    JumpTables jumpTables_{};
+    std::array<JumpCursor, kJokeButtons> jumpIndex_;
+    // What keys are matched against: the captions given and what is shown.
+    std::array<std::string, kScreenButtons> captions_{"&Quit", "", "", ""};
+    std::array<bool, kScreenButtons> shown_{true, false, true, true};  // as designed
+};
+
+}  // namespace jostl

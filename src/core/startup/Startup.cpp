@@ -1,0 +1,63 @@
+#include "Startup.h"
+
+#include "files/FileSystem.h"
+#include "Generator.h"
+#include "LoadSettings.h"
+#include "platform/PlatformPaths.h"
+#include "profile/Profile.h"
+#include "base/Text.h"
+
+namespace jostl {
+
+namespace {
+
+std::string_view FileNamePart(std::string_view path) {
+    const std::size_t sep = LastSeparator(path);
+    return sep == std::string_view::npos ? path : path.substr(sep + 1);
+}
+
+}  // namespace
+
+std::string DefaultTitle(std::string_view exePath) {
+    std::string_view name = FileNamePart(exePath);
+    name = name.substr(0, name.find('.'));
+    if (name.empty()) return {};
+    const std::size_t first = CharLength(name, 0);
+    return std::string(name.substr(0, first)) + LowerCase(name.substr(first));
+}
+
+std::string ExeDirOf(std::string_view exePath) {
+    const std::size_t sep = LastSeparator(exePath);
+    return sep == std::string_view::npos ? std::string(1, kPathSeparator) : std::string(exePath.substr(0, sep + 1));
+}
+
+bool IsConfigArgument(std::string_view firstArg) {
+    const std::string cut = CutChars(firstArg, kTextLimit);
+    return cut.find_first_of("/cC") != std::string::npos;
+}
+
+std::string IniNameFromArguments(const std::vector<std::string>& args) {
+    std::string name;
+    for (const std::string& arg : args) name = CutChars(CutChars(name + arg, kTextLimit) + " ", kTextLimit);
+    return name;
+}
+
+void SettingsStartup(std::string_view exePath, const std::vector<std::string>& args, JokeSettings& settings) {
+    files::TrustOwnerOf(std::string(exePath));
+    const std::string defaultTitle = DefaultTitle(exePath);
+    std::string iniName = defaultTitle + ".ini";
+
+    settings.ConfigMode = !args.empty() && IsConfigArgument(args.front());
+    if (!args.empty() && !settings.ConfigMode) iniName = IniNameFromArguments(args);
+
+    // Paths are kept whole: a path cut at 255 characters would name another file.
+    const std::string besideExe = ExeDirOf(exePath) + iniName;
+    settings.IniPath = ProfileExists(besideExe) ? besideExe : iniName;
+
+    if (settings.ConfigMode || ProfileExists(settings.IniPath))
+        LoadSettings(settings.IniPath, settings);
+    else
+        GeneratorMode(settings, defaultTitle);
+}
+
+}  // namespace jostl
