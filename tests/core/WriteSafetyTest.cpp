@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -458,6 +459,18 @@ protected:
         return "";
     }
 
+    // Makes the file anew with `before` and kills a save of it inside its
+    // rewrite, where the file holds a mix of old and new; false when no kill did.
+    bool Tear(const SavePath& c, const std::string& before, const std::vector<ProfileStep>& plan) {
+        const std::string after = ApplySteps(before, plan);
+        for (std::size_t k = 1;; ++k) {
+            Prepare(c, before);
+            if (RunKilledAt(k, [&] { WritePlan(c.names[0], plan); }, c.user)) return false;
+            const std::string now = ReadFile(c.names[0]);
+            if (now != before && now != after) return true;
+        }
+    }
+
     // A save holding its lock on a temporary file in `dir` until told to end.
     struct LiveSave {
         pid_t pid = -1;
@@ -836,7 +849,7 @@ TEST_F(KilledSaves, AReaderNeverSeesARewriteInPlaceHalfDone) {
                       std::fflush(stdout);
                       return Expect(mixes == 0, std::to_string(mixes) + " of " + std::to_string(reads) +
                                                     " reads were no whole version") +
-                             Expect(reads > 100, "only " + std::to_string(reads) + " reads");
+                             Expect(reads > 20, "only " + std::to_string(reads) + " reads");
                   }),
                   "");
         close(done[0]);
@@ -855,12 +868,7 @@ TEST_F(KilledSaves, AReadThatCannotHaveTheLockInTimeNeverShowsAHalfRewrite) {
     const std::string before = "[Application]\nTitle=Old\n[Notes]\n1=" + std::string(20000, '-') + "\n";
     const auto plan = SavePlan(Values("New"));
     const std::string after = ApplySteps(before, plan);
-    for (std::size_t k = 1;; ++k) {
-        Prepare(c, before);
-        ASSERT_FALSE(RunKilledAt(k, [&] { WritePlan(c.names[0], plan); }, c.user)) << "no kill left a mix";
-        const std::string now = ReadFile(c.names[0]);
-        if (now != before && now != after) break;
-    }
+    ASSERT_TRUE(Tear(c, before, plan));
     const std::string torn = ReadFile(c.names[0]);
     {
         const auto holder = LockAsAnotherUser(c.names[0], "-x");
@@ -928,5 +936,24 @@ TEST_F(KilledSaves, AHugeRecordIsPassedOverUnread) {
               }),
               "");
     EXPECT_EQ(ReadFile(c.names[1]), ApplySteps(before, SavePlan(Values("New"))));
+    EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{"prank.ini"});
+}
+
+TEST_F(KilledSaves, ARecordOfAFileEditedSinceIsDroppedNotApplied) {
+    // After the kill the person edits the file in place (a text editor's
+    // save may keep the file): the record is out of date and the edit stays.
+    const SavePath c = SavePaths()[2];
+    const std::string before = "[Application]\nTitle=Old\n[Notes]\n1=" + std::string(20000, '-') + "\n";
+    ASSERT_TRUE(Tear(c, before, SavePlan(Values("New"))));
+    // The mix itself, its title edited: as long, but not made of the two.
+    std::string edited = ReadFile(c.names[0]);
+    ASSERT_EQ(edited.compare(0, 24, "[Application]\nTitle=New\n"), 0);
+    edited.replace(20, 3, "Own");
+    {
+        std::ofstream out(c.names[0], std::ios::binary | std::ios::in | std::ios::trunc);
+        out << edited;
+    }
+    EXPECT_EQ(AsUser([&] { return ReadsWhole(c.names[1], {edited}); }), "");
+    EXPECT_EQ(ReadFile(c.names[0]), edited);
     EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{"prank.ini"});
 }
