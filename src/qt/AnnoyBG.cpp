@@ -12,6 +12,7 @@
 
 #include "DesignedFonts.h"
 #include "DesktopSurface.h"
+#include "KeyOf.h"
 #include "LineLabel.h"
 #include "MonitorCover.h"
 #include "Prefault.h"
@@ -31,23 +32,6 @@ QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.
 void SetAccelCaption(QPushButton* button, const QString& caption) {
     button->setText(caption);
     button->setShortcut(QKeySequence());
-}
-
-KeyPress KeyOf(const QKeyEvent& event) {
-    KeyPress key;
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    key.shift = mods & Qt::ShiftModifier;
-    key.alt = mods & Qt::AltModifier;
-    key.ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
-    const int k = event.key();
-    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        key.kind = KeyPress::Kind::Enter;
-    } else if (k > 0 && k < Qt::Key_Escape) {
-        // A character key: Qt names it by its upper-case character.
-        key.kind = KeyPress::Kind::Character;
-        key.character = char32_t(k);
-    }
-    return key;
 }
 
 }  // namespace
@@ -87,7 +71,7 @@ Size TBackgroundForm::ScreenSize() const {
     return {size.width(), size.height()};
 }
 
-Size TBackgroundForm::ButtonSize(ScreenButton button) const {
+Size TBackgroundForm::ButtonSize(ControlId button) const {
     const QPushButton* b = Button(button);
     return {b->width(), b->height()};
 }
@@ -133,7 +117,7 @@ void TBackgroundForm::CaptureDesktop() {
     }
     surface_ = surface;
     connect(surface_, &DesktopSurface::Painted, this, &TBackgroundForm::FormPaint);
-    for (ScreenButton b : {ScreenButton::Exit, ScreenButton::A, ScreenButton::B, ScreenButton::C})
+    for (ControlId b : {jostl::backdrop::ExitButton, jostl::backdrop::ButtonA, jostl::backdrop::ButtonB, jostl::backdrop::ButtonC})
         Button(b)->setAttribute(Qt::WA_NativeWindow);
 }
 
@@ -149,19 +133,21 @@ void TBackgroundForm::ShowBackdrop() {
     activateWindow();
 }
 
+bool TBackgroundForm::BackdropShown() const { return isVisible() && !isMinimized(); }
+
 void TBackgroundForm::HideBackdrop() { hide(); }
 
-void TBackgroundForm::PlaceButton(ScreenButton button, Point place) { Button(button)->move(place.left, place.top); }
+void TBackgroundForm::PlaceButton(ControlId button, Point place) { Button(button)->move(place.left, place.top); }
 
-void TBackgroundForm::SetButtonCaption(ScreenButton button, std::string_view caption) {
+void TBackgroundForm::SetButtonCaption(ControlId button, std::string_view caption) {
     SetAccelCaption(Button(button), Qs(caption));
 }
 
-void TBackgroundForm::ShowButton(ScreenButton button, bool shown) { Button(button)->setVisible(shown); }
+void TBackgroundForm::ShowButton(ControlId button, bool shown) { Button(button)->setVisible(shown); }
 
 void TBackgroundForm::MakeExitDefault() {
-    for (ScreenButton b : {ScreenButton::Exit, ScreenButton::A, ScreenButton::B, ScreenButton::C})
-        Button(b)->setDefault(b == ScreenButton::Exit);
+    for (ControlId b : {jostl::backdrop::ExitButton, jostl::backdrop::ButtonA, jostl::backdrop::ButtonB, jostl::backdrop::ButtonC})
+        Button(b)->setDefault(b == jostl::backdrop::ExitButton);
 }
 
 void TBackgroundForm::SetLineFace(int line, std::string_view face) {
@@ -203,13 +189,10 @@ void TBackgroundForm::resizeEvent(QResizeEvent*) {
 
 // Called by the backdrop's paint or, where the display server draws the
 // picture, by the surface's.
-void TBackgroundForm::FormPaint() {
-    startup_marks::Mark("backdrop");
-    painted_ = true;
-    joke_->BackdropPainted();
-}
+void TBackgroundForm::FormPaint() { joke_->BackdropPainted(); }
 
 void TBackgroundForm::PaintPicture() {
+    startup_marks::Mark("backdrop");
     ShowCovers();
     if (surface_ || !painting_) return;
     QPainter painter(this);
@@ -252,7 +235,7 @@ bool TBackgroundForm::eventFilter(QObject* watched, QEvent* event) {
         // The surface and the buttons have windows of their own, painted in
         // no fixed order: whichever comes first does the first paint's work,
         // so no button is ever seen before it.
-        if (!painted_) FormPaint();
+        joke_->BackdropControlPainting();
         PaintPictureUnder(static_cast<QWidget*>(watched));
     }
     if (event->type() == QEvent::MouseMove) {
@@ -267,14 +250,9 @@ void TBackgroundForm::keyPressEvent(QKeyEvent* event) {
     if (!joke_->KeyPressed(KeyOf(*event))) QWidget::keyPressEvent(event);
 }
 
-QPushButton* TBackgroundForm::Button(ScreenButton button) const {
-    switch (button) {
-        case ScreenButton::Exit: return ui->ExitButton;
-        case ScreenButton::A: return ui->ButtonA;
-        case ScreenButton::B: return ui->ButtonB;
-        case ScreenButton::C: return ui->ButtonC;
-    }
-    return nullptr;
+QPushButton* TBackgroundForm::Button(ControlId button) const {
+    QPushButton* const buttons[] = {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC};
+    return button.index < std::size(buttons) ? buttons[button.index] : nullptr;
 }
 
 TLineLabel* TBackgroundForm::Label(int line) const {

@@ -4,6 +4,7 @@
 // button, which clicks minimise, Quit) in JokeScreen, which drives the windows
 // through their views. The windows only carry it out.
 #include <array>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,9 +12,15 @@
 
 #include "startup/JokeSettings.h"
 #include "JumpTables.h"
+#include "forms/KeyPress.h"
 #include "forms/Views.h"
 
 namespace jostl {
+
+// How long a window manager may take to apply the dialog's fitted size.
+constexpr int kFitPatienceMs = 2000;
+
+constexpr int kScreenButtons = int(std::size(backdrop::kButtons));
 
 struct JokeCaptions {
     std::string Exit;                           // "&" + ExitCaption, cut to 255 characters
@@ -29,24 +36,16 @@ JokeCaptions CaptionsFor(const JokeSettings& settings);
 // character is marked.
 std::optional<char32_t> AcceleratorOf(std::string_view caption);
 
-struct KeyPress {
-    enum class Kind { Enter, Character, Other };
-    Kind kind = Kind::Other;
-    char32_t character = 0;  // Kind::Character, in either case
-    bool shift = false;
-    bool alt = false;
-    bool ctrl = false;       // also the logo keys
-};
-
 struct ButtonState {
     std::string_view caption;
     bool clickable = false;  // shown and enabled
 };
 
 // Enter alone clicks the default button, Quit. A character, plain, with Shift
-// or with Alt (never with Ctrl), clicks the first clickable button whose
-// caption marks it, regardless of case. Anything else clicks nothing.
-std::optional<ScreenButton> ButtonForKey(const KeyPress& key, const std::array<ButtonState, kScreenButtons>& buttons);
+// or with Alt (with Ctrl only as AltGr, Ctrl and Alt together), clicks the
+// first clickable button whose caption marks it, regardless of case.
+// Anything else clicks nothing.
+std::optional<ControlId> ButtonForKey(const KeyPress& key, const std::array<ButtonState, kScreenButtons>& buttons);
 
 // A click on the backdrop minimises the program unless it lies strictly inside
 // the dialog's outer rectangle (its caption bar included, its edges not).
@@ -62,16 +61,27 @@ public:
     // TBackgroundForm's creation handler.
     void BackdropCreate();
     // Every paint of the dialog window, once that paint has reached the
-    // screen. The first one photographs it: only then is its place final.
+    // screen. The first one in the designed outer size photographs it: only
+    // then is its place final. A window manager's frame is known only once
+    // the window is on the screen, so a dialog framed otherwise is fitted
+    // first, with patience for a manager that never answers (a tiling one):
+    // then it is photographed in the size it was given.
     void DialogPainted();
+    // The dialog's size changed: a window manager's answer to the fitting.
+    void DialogResized();
+    void FitPatienceOver();
     // Where the screen was photographed before any window, the dialog is never
     // shown: what its first paint would start. The editor needs no picture.
     void DialogDrawnOnPicture();
     // Every paint of the backdrop.
     void BackdropPainted();
+    // One of the backdrop's controls is about to paint. Where they have
+    // windows of their own, painted in no fixed order, whichever paint comes
+    // first does the first paint's work, so no button is ever seen before it.
+    void BackdropControlPainting();
     // A mouse move over a joke button.
     void ButtonMouseMove(JokeButton button);
-    void ButtonClick(ScreenButton button);
+    void ButtonClick(ControlId button);
     // Enter or an accelerator key: true when it clicked a button.
     bool KeyPressed(const KeyPress& key);
     // A press of any mouse button on the backdrop itself, in its coordinates.
@@ -82,25 +92,28 @@ public:
     const JumpTables& Tables() const { return jumpTables_; }
 
 private:
+    bool DialogPlaced();
     void TakeDesktop();
     void SetUpLines(Scale scale);
     void FirstPaintSetup();
-    void SetCaption(ScreenButton button, const std::string& caption);
-    void Show(ScreenButton button, bool shown);
+    void SetCaption(ControlId button, const std::string& caption);
+    void Show(ControlId button, bool shown);
 
     const JokeSettings& settings_;
     ProgramView& program_;
     DialogView& dialogView_;
     BackdropView& backdrop_;
     bool desktopTaken_ = false;
+    enum class Fit { NotAsked, Asked, Done } fit_ = Fit::NotAsked;
     bool firstPaintPending_ = false;
+    bool backdropPainted_ = false;
     Rect dialog_;
     HomePlaces home_;
     JumpTables jumpTables_{};
     std::array<JumpCursor, kJokeButtons> jumpIndex_;
     // What keys are matched against: the captions given and what is shown.
-    std::array<std::string, kScreenButtons> captions_{"&Quit", "", "", ""};
-    std::array<bool, kScreenButtons> shown_{true, false, true, true};  // as designed
+    std::array<std::string, kScreenButtons> captions_;
+    std::array<bool, kScreenButtons> shown_;
 };
 
 }  // namespace jostl
