@@ -169,9 +169,12 @@ DisplayGuard::DisplayGuard() {
 // (vkkhrdisplay makes Vulkan surfaces only; it warns, and the window never
 // shows). Empty when it can show them.
 std::string UnusablePlatform() {
-    const std::string quoted = "the Qt platform \"" + QGuiApplication::platformName().toStdString() + "\"";
+    const QString platform = QGuiApplication::platformName();
+    const std::string quoted = "the Qt platform \"" + platform.toStdString() + "\"";
     if (!QGuiApplication::primaryScreen()) return quoted + " found no screen";
-    // A native window made and dropped unshown, as the program's widgets are made.
+    // The platforms the program is made for make its windows once they start;
+    // any other is tried with a native window, made and dropped unshown.
+    if (platform == u"xcb" || platform.startsWith(u"wayland")) return {};
     QWindow probe;
     probe.setSurfaceType(QSurface::RasterSurface);
     gProbing = true;
