@@ -13,6 +13,7 @@
 #include "startup/LoadSettings.h"
 #include "platform/PlatformPaths.h"
 #include "profile/Profile.h"
+#include "profile/ProfileFormat.h"
 #include "editor/SavePlan.h"
 #include "startup/Startup.h"
 #include "TempDir.h"
@@ -131,6 +132,83 @@ TEST_F(WindowsProfile, AWriteKeepsTheNameAsTheFolderSpellsIt) {
     EXPECT_EQ(names, std::vector<std::string>{"JOSTL.ini"});
     EXPECT_EQ(ReadFile(Path("JOSTL.ini")), "[Application]\r\nTitle=New\r\n");
 }
+
+namespace {
+
+std::wstring Wide(std::string_view utf8) {
+    std::wstring out(utf8.size(), L'\0');
+    out.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), int(out.size())));
+    return out;
+}
+
+std::string Utf16LE(std::wstring_view text) {
+    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
+}  // namespace
+
+// The platform's own profile functions, side by side with the program: they
+// read a file in UTF-16 LE with its mark (Notepad's "Unicode") and keep it so
+// when they write; a UTF-8 mark makes a UTF-8 file. A save leaves the bytes
+// their writer leaves, and they read back what the editor held.
+TEST_F(WindowsProfile, AUnicodeFileIsSavedAsThePlatformsOwnProfileFunctionsSaveIt) {
+    EditorValues values;
+    values.Title = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x98\xBA \xF0\x9F\x98\x80";  // Latin-1, past the code page, past 16 bits
+    for (int n = 0; n < kLineCount; ++n) values.Lines[n] = "Line " + std::to_string(n + 1);
+    values.Lines[4] = "     \xCE\xA9 leading blanks";
+    values.ExitCaption = "NO";
+    values.JokeButtons = {{{"Yes", true}, {"Unsure", true}, {"", false}}};
+    const std::vector<ProfileStep> plan = SavePlan(values);
+    const std::wstring issue = L"[Application]\r\nTitle=Hi\r\nLine1=Joke\r\n[Buttons]\r\nExit=NO\r\nFirst=Yes\r\n";
+    const std::string files[] = {
+        Utf16LE(issue),
+        Utf16LE(L""),  // the mark alone
+        "\xEF\xBB\xBF[Application]\r\nTitle=Gr\xC3\xB6\xC3\x9F" "e\r\n[Exit]\r\nRun=notepad\r\n",
+    };
+    for (const std::string& file : files) {
+        const std::string ours = Path("ours.ini"), theirs = Path("theirs.ini");
+        WriteFile(ours, file);
+        WriteFile(theirs, file);
+        JokeSettings before;
+        LoadSettings(ours, before);
+        wchar_t title[256];
+        GetPrivateProfileStringW(L"Application", L"Title", L"JOSTL", title, 256, Wide(theirs).c_str());
+        EXPECT_EQ(Wide(before.Title), title);
+
+        WritePlan(ours, plan);
+        for (const ProfileStep& step : plan) {
+            if (step.action == ProfileStep::Action::EraseSection) {
+                WritePrivateProfileStringW(Wide(step.section).c_str(), nullptr, nullptr, Wide(theirs).c_str());
+                continue;
+            }
+            const std::string value = step.action == ProfileStep::Action::WriteText ? profile::EncodeText(step.value) : step.value;
+            WritePrivateProfileStringW(Wide(step.section).c_str(), Wide(step.key).c_str(), Wide(value).c_str(), Wide(theirs).c_str());
+        }
+        EXPECT_EQ(ReadFile(ours), ReadFile(theirs)) << file.substr(0, 3);
+
+        GetPrivateProfileStringW(L"Application", L"Title", L"", title, 256, Wide(ours).c_str());
+        EXPECT_EQ(Wide(values.Title), title);
+        GetPrivateProfileStringW(L"Application", L"Line5", L"", title, 256, Wide(ours).c_str());
+        EXPECT_EQ(Wide(values.Lines[4]), title);
+        JokeSettings after;
+        LoadSettings(ours, after);
+        EXPECT_EQ(after.Title, values.Title);
+        EXPECT_EQ(after.Lines[4], values.Lines[4]);
+        fs::remove(ours);
+        fs::remove(theirs);
+    }
+}
+
+// What the program cannot read back it never writes into: no second encoding
+// is appended to the file.
+TEST_F(WindowsProfile, AFileInAnEncodingTheProgramCannotReadIsRefused) {
+    const std::string path = Path("joke.ini");
+    const std::string big = "\xFE\xFF" + std::string("\0[\0A\0]\0\r\0\n", 10);
+    WriteFile(path, big);
+    EXPECT_THROW(WritePlan(path, {{ProfileStep::Action::WriteText, "Application", "Title", "New"}}), ProfileWriteError);
+    EXPECT_EQ(ReadFile(path), big);
+}
+
 
 namespace {
 
