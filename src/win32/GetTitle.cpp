@@ -1,28 +1,18 @@
 #include "GetTitle.h"
 
-#include "Design.h"
-#include "Resources.h"
 #include "Win32Text.h"
 
+namespace title = jostl::title;
+
+// Centred on the screen, its designed client area scaled.
 void TTitleForm::Create(jostl::ConfigEditor& editor, HWND owner) {
     editor_ = &editor;
-    CreateFromTemplate(IDD_TITLE, owner);
-    const Design design = ReadDesign(IDD_TITLE);
-    // The designed client area, scaled, centred on the screen.
-    const jostl::Scale scale = ScaleOf(hwnd_);
-    RECT r{0, 0, scale(design.window.cx), scale(design.window.cy)};
-    AdjustWindowRectExForDpi(&r, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
-                             DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), GetDpiForWindow(hwnd_));
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
-    SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
-                 width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-    PlaceAsDesigned(hwnd_, design, scale);
+    CreateForm(owner);
 }
 
-std::string TTitleForm::Text() const { return WindowText(Item(IDC_EGETTITLE)); }
+std::string TTitleForm::Text() const { return WindowText(Control(title::eGetTitle)); }
 
-void TTitleForm::SetText(std::string_view text) { SetWindowTextUtf8(Item(IDC_EGETTITLE), text); }
+void TTitleForm::SetText(std::string_view text) { SetWindowTextUtf8(Control(title::eGetTitle), text); }
 
 void TTitleForm::ShowModal() {
     HWND owner = GetWindow(hwnd_, GW_OWNER);
@@ -30,7 +20,7 @@ void TTitleForm::ShowModal() {
     closed_ = false;
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
-    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_EGETTITLE)), TRUE);
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(title::eGetTitle)), TRUE);
     MSG msg;
     bool quit = false;
     while (!closed_) {
@@ -48,14 +38,11 @@ void TTitleForm::ShowModal() {
     if (quit) PostQuitMessage(int(msg.wParam));  // for the main loop
 }
 
-bool TTitleForm::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+bool TTitleForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
-        case WM_INITDIALOG:
-            result = TRUE;
-            return true;
         case WM_COMMAND:
             // Escape (IDCANCEL) does not close it: OK is the only way out.
-            if (LOWORD(wParam) == IDC_BOK && HIWORD(wParam) == BN_CLICKED) {
+            if (HIWORD(wParam) == BN_CLICKED && ControlOf(reinterpret_cast<HWND>(lParam)) == title::bOK) {
                 bOKClick();
                 closed_ = true;  // the OK result
             }
@@ -63,5 +50,5 @@ bool TTitleForm::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
         case WM_CLOSE:
             return true;
     }
-    return false;
+    return FormWindow::OnMessage(message, wParam, lParam, result);
 }
