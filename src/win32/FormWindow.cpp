@@ -57,8 +57,8 @@ FormWindow::~FormWindow() {
 
 void FormWindow::CreateForm(HWND owner) {
     const jostl::Size designed = design_.size;
-    CreateDialogClass(StyleOf(design_), WS_EX_CONTROLPARENT, {0, 0, designed.width, designed.height}, owner);
-    SetWindowTextUtf8(hwnd_, design_.caption);
+    CreateDialogClass(Widen(design_.caption).c_str(), StyleOf(design_), WS_EX_CONTROLPARENT,
+                      {0, 0, designed.width, designed.height}, owner);
     // Made where it stands at 100 %, then sized for that monitor's density.
     scale_ = ScaleOf(hwnd_);
     RECT outer = ToRECT(scale_(jostl::Rect{0, 0, designed.width, designed.height}));

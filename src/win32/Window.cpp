@@ -11,9 +11,9 @@ Window::~Window() {
     }
 }
 
-void Window::CreateDialogClass(DWORD style, DWORD exStyle, const RECT& r, HWND owner) {
+void Window::CreateDialogClass(const wchar_t* caption, DWORD style, DWORD exStyle, const RECT& r, HWND owner) {
     isDialog_ = true;
-    hwnd_ = CreateWindowExW(exStyle, WC_DIALOG, L"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, owner,
+    hwnd_ = CreateWindowExW(exStyle, WC_DIALOG, caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top, owner,
                             nullptr, Application::Instance(), nullptr);
     // From here on the dialog manager hands its messages to DialogProc.
     SetWindowLongPtrW(hwnd_, DWLP_USER, reinterpret_cast<LONG_PTR>(this));

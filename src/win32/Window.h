@@ -19,7 +19,7 @@ protected:
     void CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, int x, int y, int width, int height);
     // A window of the dialog manager's class: its default button, its focus
     // kept across activation, its colour messages answered by the handler.
-    void CreateDialogClass(DWORD style, DWORD exStyle, const RECT& bounds, HWND owner);
+    void CreateDialogClass(const wchar_t* caption, DWORD style, DWORD exStyle, const RECT& bounds, HWND owner);
 
     // Returns true when the message was handled; `result` is then the answer.
     virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
