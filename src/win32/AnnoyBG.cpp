@@ -48,9 +48,7 @@ void TBackgroundForm::Create(JokeScreen& joke, ScreenCapture& desktopImage) {
     joke_ = &joke;
     desktopImage_ = &desktopImage;
     CreateForm(nullptr);
-    for (ControlId button : backdrop::kButtons) {
-        if (Jumps(button)) HookControl(Control(button), this, ButtonHook);
-    }
+    for (ControlId button : backdrop::kButtons) HookControl(Control(button), this, ButtonHook);
     // Each line starts in its designed font.
     for (int line = 0; line < kLineCount; ++line)
         lineLooks_[line] = DesignedFont(DesignOf(backdrop::Label(line)).font, LayoutScale());
@@ -78,8 +76,9 @@ void TBackgroundForm::PaintPicture() {
     if (painting_) desktopImage_->Paint(painting_->hdc, painting_->rcPaint);
 }
 
+bool TBackgroundForm::BackdropShown() const { return IsWindowVisible(hwnd_) && !IsIconic(hwnd_); }
+
 void TBackgroundForm::ShowBackdrop() {
-    if (IsWindowVisible(hwnd_)) return;
     SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(hwnd_);
     FocusActiveControl();
@@ -181,10 +180,11 @@ void TBackgroundForm::FormPaint() {
 }
 
 bool TBackgroundForm::ButtonHook(void* owner, HWND button, UINT message, WPARAM, LPARAM, LRESULT&) {
-    if (message != WM_MOUSEMOVE) return false;
     auto* self = static_cast<TBackgroundForm*>(owner);
-    if (const auto control = self->ControlOf(button))
-        self->ButtonMouseMove(JokeButton(control->index - backdrop::ButtonA.index));
+    if (message == WM_PAINT) self->joke_->BackdropControlPainting();
+    if (message != WM_MOUSEMOVE) return false;
+    const auto control = self->ControlOf(button);
+    if (control && Jumps(*control)) self->ButtonMouseMove(JokeButton(control->index - backdrop::ButtonA.index));
     return false;
 }
 
@@ -206,7 +206,7 @@ bool TBackgroundForm::PreTranslate(const MSG& msg) {
     }
     key.shift = GetKeyState(VK_SHIFT) < 0;
     key.alt = GetKeyState(VK_MENU) < 0 || msg.message == WM_SYSCHAR || msg.message == WM_SYSKEYDOWN;
-    // Ctrl with Alt is AltGr, which types characters of its own.
-    key.ctrl = (GetKeyState(VK_CONTROL) < 0 && !key.alt) || GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
+    key.ctrl = GetKeyState(VK_CONTROL) < 0;
+    key.logo = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
     return joke_->KeyPressed(key);
 }

@@ -6,7 +6,6 @@
 #include "Win32Text.h"
 
 using jostl::ControlId;
-using C = jostl::ControlId;
 namespace editor = jostl::editor;
 
 namespace {
@@ -17,14 +16,13 @@ bool IsCaptionEdit(ControlId c) {
     }
     return false;
 }
-bool IsLineEdit(ControlId c) { return c >= editor::eCaption(0) && c <= editor::eCaption(jostl::kLineCount - 1); }
 
 }  // namespace
 
 void TConfigForm::Create(jostl::ConfigEditor& editor) {
     editor_ = &editor;
     CreateForm(nullptr);
-    for (C edit : editor::kCaptionEdits) HookControl(Control(edit), this, EditHook);
+    for (ControlId edit : editor::kCaptionEdits) HookControl(Control(edit), this, EditHook);
 }
 
 void TConfigForm::Show() {
@@ -89,7 +87,7 @@ void TConfigForm::Clicked(ControlId control) {
     else if (control == editor::cbThird) cbThirdClick();
     else if (control == editor::bTitle) bTitleClick();
     else if (control == editor::bSave) bSaveClick();
-    // Enter and Escape reach the decoy Quit button, which does nothing.
+    // The decoy Quit button does nothing.
 }
 
 bool TConfigForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -144,13 +142,17 @@ bool TConfigForm::EditHook(void* owner, HWND edit, UINT message, WPARAM wParam, 
 
 bool TConfigForm::PreTranslate(MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
-    // A carriage return that the default button does not take: Shift+Enter.
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && GetKeyState(VK_SHIFT) < 0 &&
-        GetKeyState(VK_CONTROL) >= 0) {
-        if (const auto control = ControlOf(msg.hwnd); control && IsLineEdit(*control)) {
-            eCaptionKeyPress(*control, U'\r');
-            return true;
-        }
+    // What Enter and Escape do is the editor's, before the dialog manager's.
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+        (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
+        jostl::KeyPress key;
+        key.kind = msg.wParam == VK_RETURN ? jostl::KeyPress::Kind::Enter : jostl::KeyPress::Kind::Escape;
+        key.shift = GetKeyState(VK_SHIFT) < 0;
+        key.ctrl = GetKeyState(VK_CONTROL) < 0;
+        key.alt = GetKeyState(VK_MENU) < 0;
+        key.logo = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
+        const ControlId focus = ControlOf(msg.hwnd).value_or(editor::ExitButton);
+        if (editor_->KeyPressed(focus, key)) return true;
     }
     return IsDialogMessageW(hwnd_, &msg);
 }

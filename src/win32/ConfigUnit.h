@@ -49,7 +49,6 @@ private:
     void cbFirstClick() { editor_->cbFirstClick(); }
     void cbSecondClick() { editor_->cbSecondClick(); }
     void cbThirdClick() { editor_->cbThirdClick(); }
-    void eCaptionKeyPress(jostl::ControlId edit, char32_t character) { editor_->eCaptionKeyPress(edit, character); }
     void bTitleClick() { editor_->bTitleClick(); }
     void bSaveClick() { editor_->bSaveClick(); }
     void ScaleChanged(const jostl::Rect& window) { editor_->ScaleChanged(window); }

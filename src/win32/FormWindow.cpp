@@ -66,14 +66,9 @@ void FormWindow::CreateForm(HWND owner) {
         AdjustWindowRectExForDpi(&outer, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                                  DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), UINT(scale_.dpi));
     }
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    int left = 0, top = 0;
-    if (design_.centred) {
-        left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-        top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    }
-    SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Where a window opens is the joke's or the editor's to say.
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     for (const ControlDesign& d : design_.controls) {
         const ControlArgs args{.parent = hwnd_,

@@ -4,17 +4,28 @@
 
 namespace title = jostl::title;
 
-// Centred on the screen, its designed client area scaled.
+// Its designed client area, scaled; the editor places it when it opens.
 void TTitleForm::Create(jostl::ConfigEditor& editor, HWND owner) {
     editor_ = &editor;
     CreateForm(owner);
+}
+
+jostl::Size TTitleForm::OuterSize() {
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+jostl::Rect TTitleForm::ScreenBounds() const {
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 std::string TTitleForm::Text() const { return WindowText(Control(title::eGetTitle)); }
 
 void TTitleForm::SetText(std::string_view text) { SetWindowTextUtf8(Control(title::eGetTitle), text); }
 
-void TTitleForm::ShowModal() {
+void TTitleForm::ShowModal(jostl::Point outer) {
+    SetWindowPos(hwnd_, nullptr, outer.left, outer.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     HWND owner = GetWindow(hwnd_, GW_OWNER);
     if (owner) EnableWindow(owner, FALSE);
     closed_ = false;
