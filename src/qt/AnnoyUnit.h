@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+#include "DesignedForm.h"
 #include "joke/DialogFrame.h"
 #include "joke/JokeScreen.h"
 
@@ -40,5 +41,6 @@ private:
     void StopFitting();
 
     jostl::JokeScreen* joke_ = nullptr;
+    DesignedForm form_;
     enum class Fit { NotAsked, Asked, Done } fit_ = Fit::NotAsked;
 };

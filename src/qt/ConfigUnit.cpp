@@ -7,10 +7,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "Application.h"
 #include "SystemLook.h"
-#include "ui_ConfigUnit.h"
 
 using jostl::ControlId;
 
@@ -18,7 +18,12 @@ namespace {
 
 QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-bool IsLine(ControlId c) { return c >= jostl::editor::eCaption1 && c <= jostl::editor::eCaption7; }
+bool IsLine(ControlId c) {
+    for (int line = 0; line < jostl::kLineCount; ++line) {
+        if (c == jostl::editor::eCaption(line)) return true;
+    }
+    return false;
+}
 bool IsCaptionEdit(ControlId c) {
     using namespace jostl::editor;
     return c == eFirst || c == eSecond || c == eThird || c == eExit;
@@ -33,25 +38,20 @@ bool IsTypedCarriageReturn(const QKeyEvent& key) {
 
 }  // namespace
 
-TConfigForm::TConfigForm() : ui(std::make_unique<Ui::TConfigForm>()) {
-    ui->setupUi(this);
-    // Sizeable frame with a caption and a close box only.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    for (const jostl::ControlDesign& d : jostl::DesignOf(jostl::Form::Editor).controls)
-        controls_[d.id.index] = findChild<QWidget*>(QString::fromLatin1(d.name.data(), qsizetype(d.name.size())));
-
+TConfigForm::TConfigForm() : form_(*this, jostl::Form::Editor) {
+    using namespace jostl::editor;
     // A click only: the editor runs the switch itself when it checks in code.
-    connect(ui->cbFirst, &QCheckBox::clicked, this, &TConfigForm::cbFirstClick);
-    connect(ui->cbSecond, &QCheckBox::clicked, this, &TConfigForm::cbSecondClick);
-    connect(ui->cbThird, &QCheckBox::clicked, this, &TConfigForm::cbThirdClick);
-    connect(ui->bTitle, &QPushButton::clicked, this, &TConfigForm::bTitleClick);
-    connect(ui->bSave, &QPushButton::clicked, this, [this] { JostlApplication::Guarded([this] { bSaveClick(); }); });
+    connect(form_.Get<QCheckBox>(cbFirst), &QCheckBox::clicked, this, &TConfigForm::cbFirstClick);
+    connect(form_.Get<QCheckBox>(cbSecond), &QCheckBox::clicked, this, &TConfigForm::cbSecondClick);
+    connect(form_.Get<QCheckBox>(cbThird), &QCheckBox::clicked, this, &TConfigForm::cbThirdClick);
+    connect(form_.Get<QPushButton>(bTitle), &QPushButton::clicked, this, &TConfigForm::bTitleClick);
+    connect(form_.Get<QPushButton>(bSave), &QPushButton::clicked, this,
+            [this] { JostlApplication::Guarded([this] { bSaveClick(); }); });
     for (const jostl::ControlDesign& d : jostl::DesignOf(jostl::Form::Editor).controls) {
-        if (IsLine(d.id) || IsCaptionEdit(d.id)) controls_[d.id.index]->installEventFilter(this);
+        if (IsLine(d.id) || IsCaptionEdit(d.id)) Control(d.id)->installEventFilter(this);
+        if (IsCaptionEdit(d.id)) Control(d.id)->setMouseTracking(true);  // the hover
     }
 }
-
-TConfigForm::~TConfigForm() = default;
 
 void TConfigForm::FormCreate() { editor_->FormCreate(); }
 
@@ -90,7 +90,7 @@ void TConfigForm::Show(ControlId control, bool shown) { Control(control)->setVis
 void TConfigForm::Enable(ControlId control, bool enabled) { Control(control)->setEnabled(enabled); }
 
 void TConfigForm::SetColour(ControlId edit, jostl::SystemColour colour) {
-    SetColor(Control(edit), colour == jostl::SystemColour::InfoBk ? "clInfoBk" : "clBtnFace");
+    SetColor(Control(edit), colour);
 }
 
 void TConfigForm::SetCtl3D(ControlId edit, bool on) { ::SetCtl3D(Control(edit), on); }
@@ -130,8 +130,7 @@ void TConfigForm::showEvent(QShowEvent* event) {
         // never shown, and its style sheets would only slow the joke's start.
         if (!looked_) {
             looked_ = true;
-            ApplyLook(this);
-            for (QWidget* w : findChildren<QWidget*>()) ApplyLook(w);
+            form_.ApplyLooks(DesignedForm::Fonts::InStyleSheets);
         }
         FormShow();
         // A shown window takes the keyboard, with or without a window manager to hand it over.
@@ -157,17 +156,10 @@ void TConfigForm::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-int TConfigForm::IndexOf(const QObject* widget) const {
-    for (int c = 0; c < jostl::editor::kCount; ++c) {
-        if (controls_[c] == widget) return c;
-    }
-    return -1;
-}
-
 bool TConfigForm::eventFilter(QObject* watched, QEvent* event) {
-    const int index = IndexOf(watched);
-    if (index < 0) return false;
-    const ControlId control{jostl::Form::Editor, std::uint8_t(index)};
+    const std::optional<ControlId> id = form_.IdOf(watched);
+    if (!id) return false;
+    const ControlId control = *id;
     if (IsLine(control)) {
         if (event->type() == QEvent::KeyPress) eCaptionKeyPress(control, *static_cast<QKeyEvent*>(event));
         return false;
