@@ -133,10 +133,10 @@ void DesignedForm::ApplyLooks(Fonts fonts) {
     ApplyLook(&window_);
     for (const ControlDesign& d : design_.controls) {
         QWidget* w = Control(d.id);
-        if (d.font != design_.font) {
-            if (fonts == Fonts::InStyleSheets) w->setProperty("designedStyleSheet", FontRule(d.font, &design_.font));
-            else w->setFont(FontOf(d.font));
-        }
+        // Each control's own font: one it only inherited would be lost to a
+        // later change of its style sheet.
+        if (fonts == Fonts::Direct) w->setFont(FontOf(d.font));
+        else if (d.font != design_.font) w->setProperty("designedStyleSheet", FontRule(d.font, &design_.font));
         ApplyLook(w);
     }
 }

@@ -25,11 +25,10 @@ public:
     // The control designed to have the keyboard at first; null for none.
     QWidget* ActiveControl() const;
 
-    // How the fonts are given: straight to the widgets, or in style sheets.
+    // How the fonts are given: straight to each widget, or in style sheets.
     // The latter where controls need sheets anyway (the editor's coloured,
-    // borderless and flat edits): Qt drops the font a control inherits when
-    // its sheet changes, while a font rule in the window's sheet holds, and
-    // reaches the window's message boxes too.
+    // borderless and flat edits): a font rule in the window's sheet reaches
+    // every control and the window's message boxes too.
     enum class Fonts { Direct, InStyleSheets };
     // The designed fonts and colours of the window and its controls. A window
     // applies them when it first needs them: the editor's style sheets would
