@@ -9,11 +9,6 @@
 class TAnnoyForm : public QWidget, public jostl::DialogView {
     Q_OBJECT
 public:
-    // The outer size, frame included where a window manager draws one.
-    static constexpr QSize kOuterSize{jostl::kDialogOuter.width, jostl::kDialogOuter.height};
-    // How long a window manager may take to apply the fitted size.
-    static constexpr int kFitPatienceMs = 2000;
-
     TAnnoyForm();
     // The joke this window's handlers forward to; set before FormCreate.
     void Attach(jostl::JokeScreen& joke) { joke_ = &joke; }
@@ -30,6 +25,9 @@ public:
     jostl::Rect OuterBounds() const override;
     jostl::Rect Placement() const override;
     void HideDialog() override;
+    void FitOuterSize(jostl::Size outer) override;
+    void StartFitPatience(int milliseconds) override;
+    void Repaint() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -37,10 +35,7 @@ protected:
 
 private:
     void FormPaint();
-    bool Placed();
-    void StopFitting();
 
     jostl::JokeScreen* joke_ = nullptr;
     DesignedForm form_;
-    enum class Fit { NotAsked, Asked, Done } fit_ = Fit::NotAsked;
 };

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "Application.h"
+#include "KeyOf.h"
 #include "SystemLook.h"
 
 using jostl::ControlId;
@@ -27,13 +28,6 @@ bool IsLine(ControlId c) {
 bool IsCaptionEdit(ControlId c) {
     using namespace jostl::editor;
     return c == eFirst || c == eSecond || c == eThird || c == eExit;
-}
-
-// Enter with Shift types a carriage return; without modifiers the default
-// button takes it before it becomes a character, and Ctrl+Enter types a line feed.
-bool IsTypedCarriageReturn(const QKeyEvent& key) {
-    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-    return enter && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
 }
 
 }  // namespace
@@ -119,10 +113,6 @@ void TConfigForm::ShowBusy(bool busy) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TConfigForm::eCaptionKeyPress(ControlId edit, const QKeyEvent& key) {
-    if (IsTypedCarriageReturn(key)) editor_->eCaptionKeyPress(edit, U'\r');
-}
-
 void TConfigForm::showEvent(QShowEvent* event) {
     // Only a show by the program: a restore by the window manager is no new showing.
     if (!event->spontaneous()) {
@@ -144,26 +134,20 @@ void TConfigForm::closeEvent(QCloseEvent* event) {
     FormClose();
 }
 
+// Keys the focused control left to the window.
 void TConfigForm::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            // The default and cancel button ExitButton takes these and does nothing.
-            event->accept();
-            return;
-        default: QWidget::keyPressEvent(event);
-    }
+    const ControlId control = form_.IdOf(focusWidget()).value_or(jostl::editor::ExitButton);
+    if (editor_->KeyPressed(control, KeyOf(*event))) return event->accept();
+    QWidget::keyPressEvent(event);
 }
 
 bool TConfigForm::eventFilter(QObject* watched, QEvent* event) {
     const std::optional<ControlId> id = form_.IdOf(watched);
     if (!id) return false;
     const ControlId control = *id;
-    if (IsLine(control)) {
-        if (event->type() == QEvent::KeyPress) eCaptionKeyPress(control, *static_cast<QKeyEvent*>(event));
-        return false;
-    }
+    // Before the edit has the key: what Enter and Escape do is the window's.
+    if (event->type() == QEvent::KeyPress) return editor_->KeyPressed(control, KeyOf(*static_cast<QKeyEvent*>(event)));
+    if (IsLine(control)) return false;
     switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
