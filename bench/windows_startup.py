@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """JOSTL.exe: its size, its import table, and the time from process start to
 the frozen screen under Wine (a warm Wine server, the prefix made once),
-against the smallest Win32 window started alternately under the same server.
+against the floor (the least a frozen screen needs, bench/FloorWin32.cpp) and
+the smallest Win32 window, started in turn under the same server.
 
-Cross-builds build/windows/JOSTL.exe and bench/MinimalWindowWin32.cpp, makes a
-Wine prefix for the run (see scripts/with-wine.sh) and, for each screen size,
-starts both programs in turn and watches the screen through Xlib until the
-joke's buttons stand on the picture, or the window's face is on the screen.
+Cross-builds build/windows/JOSTL.exe, bench/FloorWin32.cpp and
+bench/MinimalWindowWin32.cpp, makes a Wine prefix for the run (see
+scripts/with-wine.sh) and, for each screen size, starts the programs in turn
+and watches the screen through Xlib until the joke's buttons stand on the
+picture, the floor's button does, or the window's face is on the screen.
 
     bash scripts/with-wine.sh python3 bench/windows_startup.py [--runs 7]
 """
@@ -50,9 +52,9 @@ def build():
                     "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(ROOT, "cmake", "mingw-w64.cmake"),
                     "-DCMAKE_BUILD_TYPE=Release", "-DJOSTL_BENCH=ON"], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "JOSTL", "minimal_window_win32"], check=True,
-                   stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "JOSTL.exe"), os.path.join(build_dir, "minimal_window_win32.exe")
+    subprocess.run(["cmake", "--build", build_dir, "--target", "JOSTL", "floor_win32", "minimal_window_win32"],
+                   check=True, stdout=subprocess.DEVNULL)
+    return [os.path.join(build_dir, name + ".exe") for name in ("JOSTL", "floor_win32", "minimal_window_win32")]
 
 
 def region_pixels(display, root, x, y, w, h):
@@ -69,6 +71,14 @@ def joke_is_up(display, root, width, height):
     # The Quit button drawn, and beside it the picture of the dialog's empty face.
     left, top = (width - 453) // 2, (height - 188) // 2
     button = region_pixels(display, root, left + 368, top + 148, 75, 25)
+    face = region_pixels(display, root, left + 300, top + 150, 50, 20)
+    return button and face and len(set(button)) > 1 and len(set(face)) == 1
+
+
+def floor_is_up(display, root, width, height):
+    # The floor's one button drawn at the first joke button's home, beside the dialog's empty face.
+    left, top = (width - 453) // 2, (height - 188) // 2
+    button = region_pixels(display, root, left + 10, top + 148, 75, 25)
     face = region_pixels(display, root, left + 300, top + 150, 50, 20)
     return button and face and len(set(button)) > 1 and len(set(face)) == 1
 
@@ -131,18 +141,21 @@ def main():
     args = parser.parse_args()
     if "WINEPREFIX" not in os.environ:
         os.execvp("bash", ["bash", os.path.join(ROOT, "scripts", "with-wine.sh"), sys.executable, *sys.argv])
-    exe, minimal = build()
+    exe, floor, minimal = build()
     imports = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], capture_output=True, text=True).stdout
     dlls = sorted({d.lower() for d in re.findall(r"DLL Name: (\S+)", imports)})
     print("JOSTL.exe: %.0f KiB (target at most 1024), imports %s" % (os.path.getsize(exe) / 1024, " ".join(dlls)))
-    print("start to frozen screen under Wine against the smallest Win32 window, warm server, medians of %d, load %s:"
-          % (args.runs, open("/proc/loadavg").read().split()[0]))
-    print("  %-11s %10s %10s %6s" % ("screen", "JOSTL ms", "window ms", "ratio"))
+    print("start to frozen screen under Wine (Managed = Decorated = N, no window manager), JOSTL.exe against the")
+    print("floor (FloorWin32.cpp) and the smallest Win32 window, started in turn under one warm server;")
+    print("medians of %d, load %s:" % (args.runs, open("/proc/loadavg").read().split()[0]))
+    print("  %-11s %10s %9s %10s %7s %6s %8s" % ("screen", "JOSTL ms", "floor ms", "window ms", "/floor", "target",
+                                               "/window"))
     for width, height in SIZES:
-        joke, window = measure([(exe, joke_is_up), (minimal, window_is_up)], width, height, args.runs, args.pause)
-        jt, wt = statistics.median(joke), statistics.median(window)
-        print("  %-11s %10.1f %10.1f %6.2f  (JOSTL min %.1f, max %.1f)" %
-              ("%dx%d" % (width, height), jt, wt, jt / wt, min(joke), max(joke)))
+        joke, base, window = measure([(exe, joke_is_up), (floor, floor_is_up), (minimal, window_is_up)], width,
+                                     height, args.runs, args.pause)
+        jt, ft, wt = statistics.median(joke), statistics.median(base), statistics.median(window)
+        print("  %-11s %10.1f %9.1f %10.1f %7.2f %6.2f %8.2f  (JOSTL min %.1f, max %.1f)" %
+              ("%dx%d" % (width, height), jt, ft, wt, jt / ft, 1.5, jt / wt, min(joke), max(joke)))
         sys.stdout.flush()
 
 
