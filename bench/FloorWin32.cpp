@@ -6,6 +6,7 @@
 // and watches for that button on the picture of the dialog.
 #include <windows.h>
 
+#include "base/StartupMarks.h"
 #include "joke/DialogFrame.h"
 #include "joke/JumpTables.h"
 
@@ -19,6 +20,7 @@ HDC g_picture;  // a memory DC holding the bitmap
 int g_width, g_height;
 
 void Freeze() {
+    startup_marks::Mark("dialog");
     HDC screen = GetDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, g_width, g_height);
     g_picture = CreateCompatibleDC(screen);
@@ -33,6 +35,7 @@ void Freeze() {
     const jostl::Point home = jostl::ComputeHomePositions(dialog, {size, size, size}, size).joke[jostl::ButtonA];
     CreateWindowExW(0, L"BUTTON", L"Yes!", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, home.left, home.top, size.width,
                     size.height, g_cover, nullptr, g_instance, nullptr);
+    startup_marks::Mark("photograph");
     ShowWindow(g_cover, SW_SHOW);
 }
 
@@ -61,6 +64,7 @@ LRESULT CALLBACK CoverProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_ERASEBKGND:
             return 1;  // every pixel comes from the picture
         case WM_PAINT: {
+            startup_marks::Mark("backdrop");
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(window, &ps);
             const RECT& r = ps.rcPaint;
@@ -93,6 +97,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const jostl::Rect r = jostl::CentredDialog({0, 0, g_width, g_height});
     g_dialog = CreateWindowExW(0, L"FloorDialog", L"Floor", WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, r.left, r.top,
                                r.width, r.height, nullptr, nullptr, instance, nullptr);
+    startup_marks::Mark("dialog_made");
     ShowWindow(g_dialog, SW_SHOW);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

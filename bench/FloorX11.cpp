@@ -13,7 +13,7 @@
 
 #include <xcb/xcb.h>
 
-#include "StartupMarks.h"
+#include "base/StartupMarks.h"
 #include "joke/DialogFrame.h"
 #include "joke/JumpTables.h"
 
@@ -37,7 +37,7 @@ public:
     QPaintEngine* paintEngine() const override { return nullptr; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
+    void paintEvent(QPaintEvent*) override { startup_marks::Mark("backdrop"); }
 };
 
 class Cover : public QWidget {
@@ -65,13 +65,13 @@ protected:
     void paintEvent(QPaintEvent*) override {
         if (frozen_) return;
         frozen_ = true;
-        startup_marks::Mark("dialog");
         // Queued: the paint reaches the server before the copy is asked for.
         QMetaObject::invokeMethod(this, [this] { Freeze(); }, Qt::QueuedConnection);
     }
 
 private:
     void Freeze() {
+        startup_marks::Mark("dialog");
         xcb_connection_t* c = Connection();
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         const QRect geometry = QGuiApplication::primaryScreen()->geometry();
@@ -83,7 +83,6 @@ private:
         xcb_create_gc(c, gc, picture, XCB_GC_SUBWINDOW_MODE, &mode);
         xcb_copy_area(c, screen->root, picture, gc, 0, 0, 0, 0, width, height);
         xcb_free_gc(c, gc);
-        startup_marks::Mark("photograph");
 
         cover_.setGeometry(geometry);
         cover_.surface.setGeometry(cover_.rect());
@@ -99,9 +98,8 @@ private:
         const jostl::Point home = jostl::ComputeHomePositions(dialog, {size, size, size}, size).joke[jostl::ButtonA];
         button->move(home.left, home.top);
         button->setAttribute(Qt::WA_NativeWindow);  // as the joke's buttons: the server shows the picture where it leaves
-        startup_marks::Mark("covers");
+        startup_marks::Mark("photograph");
         cover_.show();
-        startup_marks::Mark("backdrop");
     }
 
     bool frozen_ = false;

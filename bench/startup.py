@@ -51,9 +51,10 @@ Size1=10
 def build(build_dir):
     subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
                     "-DJOSTL_TESTS=OFF", "-DJOSTL_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "jostl_timed", "floor_x11", "minimal_window",
-                    "photograph_ways", "--", "-j2"], check=True, stdout=subprocess.DEVNULL)
-    return [os.path.join(build_dir, name) for name in ("jostl_timed", "floor_x11", "minimal_window")]
+    names = ("jostl_timed", "floor_x11", "floor_wayland", "minimal_window")
+    subprocess.run(["cmake", "--build", build_dir, "--target", *names, "photograph_ways", "--", "-j2"], check=True,
+                   stdout=subprocess.DEVNULL)
+    return [os.path.join(build_dir, name) for name in names]
 
 
 class Xvfb:
@@ -69,8 +70,11 @@ class Xvfb:
 # the breakdown calls the step that ends at each. The floor (FloorX11.cpp)
 # marks the ones it shares with the joke.
 STEPS = [("main", "process start, libraries linked"), ("app", "application object"), ("fonts", "fonts"),
-         ("settings", "settings"), ("dialog", "dialog mapped and painted"), ("photograph", "photograph"),
-         ("covers", "other monitors, backdrop placed"), ("lines", "lines set up (the first text)"),
+         ("settings", "settings"), ("photographed", "photograph before any window (Wayland)"),
+         ("dialog_made", "the four windows' objects made"),
+         ("editor_made", "dialog's creation handler, dialog shown"), ("backdrop_made", "editor's creation handler"),
+         ("title_made", "backdrop's creation handler"), ("dialog", "dialog mapped and painted"),
+         ("photograph", "photograph, other monitors, backdrop placed"), ("lines", "lines set up (the first text)"),
          ("backdrop", "backdrop shown, its first paint"),
          ("buttons", "buttons painted"), ("ready", "flushed (a round trip)")]
 SERVER = "X server's CPU during the start"
@@ -161,14 +165,18 @@ def breakdown(runs):
     the process's CPU time in it and of the clock's reading at its end (ms); a
     run that did not reach a step is left out of that step's figures."""
     rows = {}
-    for i, (name, what) in enumerate(STEPS):
+    for name, what in STEPS:
         wall, cpu, at = [], [], []
         for steps in runs:
             if name not in steps:
                 continue
-            before = [steps[n] for n, _ in STEPS[:i] if n in steps]
-            wall.append(steps[name][0] - (before[-1][0] if before else 0.0))
-            cpu.append(steps[name][1] - (before[-1][1] if before else 0.0))
+            # From the step that passed last before it: a program may pass
+            # two of them in the other order (the floor's button may paint
+            # before its surface).
+            before = max((steps[n] for n, _ in STEPS if n in steps and steps[n][0] < steps[name][0]),
+                         default=(0.0, 0.0))
+            wall.append(steps[name][0] - before[0])
+            cpu.append(steps[name][1] - before[1])
             at.append(steps[name][0])
         if wall:
             rows[what] = (statistics.median(wall), statistics.median(cpu), statistics.median(at))
@@ -184,7 +192,7 @@ def print_breakdowns(sizes):
     lead over the floor at the end of each step both reach."""
     print("\nwhere the time goes: medians in ms of each step, on the clock and in the program's CPU time;")
     print("gap: how far the joke is behind the floor at the step's end (its growth is what the steps between cost)")
-    fmt = "%-34s %8s %7s  %8s %7s  %8s %7s  %7s"
+    fmt = "%-44s %8s %7s  %8s %7s  %8s %7s  %7s"
     for label, *runs in sizes:
         tables = [breakdown(r) for r in runs]
         print(fmt % (label, "joke", "CPU", "floor", "CPU", "window", "CPU", "gap"))
@@ -212,10 +220,11 @@ def start_ready(exe, env):
     return (int(line[1]) - t0) / 1e6
 
 
-def measure_wayland(joke, minimal, platform, runs, pause):
-    """(ms to ready, peak RSS KiB) of each run of the joke and of the minimal
-    window in a sway session, and the frames of one start of the joke that
-    were neither the desktop before nor the finished joke."""
+def measure_wayland(joke, floor, minimal, platform, runs, pause):
+    """(ms to ready, peak RSS KiB) of each run of the joke, the floor and the
+    minimal window in a sway session, the joke's and the floor's steps, and
+    the frames of one start of the joke that were neither the desktop before
+    nor the finished joke."""
     desktop = wayland_session.Sway(1920, 1080, pointer=False)
     try:
         profile_dir = os.path.join(desktop.home, ".config", "jostl")
@@ -226,9 +235,11 @@ def measure_wayland(joke, minimal, platform, runs, pause):
             for path in (os.path.dirname(profile_dir), profile_dir, os.path.join(profile_dir, "jostl_timed.ini")):
                 os.chown(path, wayland_session.NOBODY, wayland_session.NOBODY)
         env = dict(desktop.env, QT_QPA_PLATFORM=platform)
-        joke, minimal = desktop.runnable(joke), desktop.runnable(minimal)
+        joke, floor, minimal = desktop.runnable(joke), desktop.runnable(floor), desktop.runnable(minimal)
         if platform == "wayland":
             env.pop("DISPLAY", None)
+
+        steps = {joke: [], floor: []}
 
         def start(exe=joke):
             t0 = time.monotonic_ns()
@@ -238,12 +249,19 @@ def measure_wayland(joke, minimal, platform, runs, pause):
             if not line or line[0] != b"ready":
                 proc.kill()
                 proc.wait()
-                raise RuntimeError("the joke did not report ready under %s" % platform)
+                raise RuntimeError("%s did not report ready under %s" % (os.path.basename(exe), platform))
+            marks = {}
+            for field in line[3:]:
+                name, _, times = field.decode().partition("=")
+                wall, _, cpu = times.partition(",")
+                marks[name] = ((int(wall) - t0) / 1e6, int(cpu) / 1e6)
+            if exe in steps:
+                steps[exe].append(marks)
             return proc, ((int(line[1]) - t0) / 1e6, int(line[2]))
 
-        results = {joke: [], minimal: []}
+        results = {joke: [], floor: [], minimal: []}
         for _ in range(runs + 1):  # the first warms the caches
-            for exe in (joke, minimal):
+            for exe in (joke, floor, minimal):
                 time.sleep(pause)
                 proc, result = start(exe)
                 results[exe].append(result)
@@ -275,7 +293,8 @@ def measure_wayland(joke, minimal, platform, runs, pause):
             time.sleep(pause)
             desktop.warm_up()
             backend.append(desktop.warm_up_seconds * 1000)
-        return results[joke][1:], results[minimal][1:], len(frames), odd, statistics.median(backend)
+        return ([results[exe][1:] for exe in (joke, floor, minimal)], [steps[joke][1:], steps[floor][1:]],
+                len(frames), odd, statistics.median(backend))
     finally:
         desktop.close()
 
@@ -289,7 +308,7 @@ def main():
                         help="just this part (may be repeated); all of them by default")
     args = parser.parse_args()
     parts = args.only or PARTS
-    joke, floor, minimal = build(args.build_dir)
+    joke, floor, floor_wayland, minimal = build(args.build_dir)
     if "x11" in parts:
         x11(joke, floor, minimal, args)
     # The Windows program beside it, where MinGW and Wine are installed.
@@ -298,7 +317,7 @@ def main():
                         os.path.join(ROOT, "bench", "windows_startup.py"), "--runs", str(args.runs),
                         "--pause", str(args.pause)], check=True)
     if "wayland" in parts:
-        wayland(joke, minimal, args)
+        wayland(joke, floor_wayland, minimal, args)
     if "save" in parts:
         __import__("save").run()  # the save's figures (bench/save.py)
 
@@ -328,22 +347,29 @@ def x11(joke, floor, minimal, args):
     sys.stdout.flush()
 
 
-def wayland(joke, minimal, args):
+def wayland(joke, floor, minimal, args):
     reason = wayland_session.missing_for_bench()
     if reason:
         print("Wayland session: skipped (%s)" % reason)
         return
-    print("\nWayland session (sway headless, 1920x1080): start to frozen screen, the portal's photograph included")
-    print("%-18s %9s %10s %9s %8s  %s" % ("Qt platform", "joke ms", "window ms", "joke MiB", "win MiB",
-                                         "screenshots during one start"))
+    print("\nWayland session (sway headless, 1920x1080): start to frozen screen, the photograph included; the floor")
+    print("(FloorWayland.cpp): the compositor's copy before any window, one full-screen window painting it, one button")
+    print("%-18s %8s %8s %9s %7s %7s %6s  %8s %8s %8s  %s" % (
+        "Qt platform", "joke ms", "floor ms", "window ms", "/floor", "/window", "target", "joke MiB", "floor MiB",
+        "win MiB", "screenshots during one start"))
+    breakdowns = []
     for platform, name in (("wayland", "Wayland (native)"), ("xcb", "Xwayland")):
-        j, m, frames, odd, backend = measure_wayland(joke, minimal, platform, args.runs, args.pause)
-        print("%-18s %9.1f %10.1f %9.1f %8.1f  %d taken, %d neither the desktop nor the finished joke" %
-              (name, statistics.median(t for t, _ in j), statistics.median(t for t, _ in m),
-               statistics.median(r for _, r in j) / 1024, statistics.median(r for _, r in m) / 1024, frames, odd))
-        print("%-18s %9.1f  (one photograph asked of the backend directly, gdbus's own start included)" %
-              ("  of it, portal", backend))
+        (j, f, m), steps, frames, odd, backend = measure_wayland(joke, floor, minimal, platform, args.runs, args.pause)
+        jt, ft, mt = (statistics.median(t for t, _ in runs) for runs in (j, f, m))
+        jr, fr, mr = (statistics.median(r for _, r in runs) / 1024 for runs in (j, f, m))
+        print("%-18s %8.1f %8.1f %9.1f %7.2f %7.2f %6s  %8.1f %8.1f %8.1f  %d taken, %d neither the desktop nor "
+              "the finished joke" % (name, jt, ft, mt, jt / ft, jt / mt, "1.5" if platform == "wayland" else "",
+                                     jr, fr, mr, frames, odd))
+        print("%-18s %8.1f  (one photograph asked of the portal directly, gdbus's own start included)" %
+              ("  a portal's", backend))
         sys.stdout.flush()
+        breakdowns.append((name, steps[0], steps[1], []))
+    print_breakdowns(breakdowns)
     photograph_ways.report(start_ready, joke, minimal, os.path.join(args.build_dir, "photograph_ways"), args.runs, args.pause)
 
 

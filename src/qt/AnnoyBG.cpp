@@ -16,7 +16,6 @@
 #include "MonitorCover.h"
 #include "Prefault.h"
 #include "ScreenCapture.h"
-#include "StartupMarks.h"
 #include "ui_AnnoyBG.h"
 
 using namespace jostl;
@@ -96,7 +95,6 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
     QScreen* screen = dialog_ ? dialog_->screen() : nullptr;
     if (screen) setScreen(screen);
     CaptureDesktop();
-    startup_marks::Mark("photograph");
     if (coverOtherMonitors) {
         covers_ = CoverOtherMonitors(*capture_, screen, this);
         for (TMonitorCover* cover : covers_) {
@@ -108,7 +106,6 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
         }
     }
     setGeometry(screen ? screen->geometry() : QRect());
-    startup_marks::Mark("covers");
 }
 
 void TBackgroundForm::CaptureDesktop() {
@@ -142,7 +139,6 @@ void TBackgroundForm::ShowCovers() {
 }
 
 void TBackgroundForm::ShowBackdrop() {
-    startup_marks::Mark("lines");
     ShowCovers();
     showFullScreen();
     raise();
@@ -204,7 +200,6 @@ void TBackgroundForm::resizeEvent(QResizeEvent*) {
 // Called by the backdrop's paint or, where the display server draws the
 // picture, by the surface's.
 void TBackgroundForm::FormPaint() {
-    startup_marks::Mark("backdrop");
     painted_ = true;
     joke_->BackdropPainted();
 }

@@ -6,7 +6,7 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-#include "StartupMarks.h"
+#include "base/StartupMarks.h"
 
 namespace {
 

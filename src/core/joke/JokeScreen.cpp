@@ -1,6 +1,7 @@
 #include "JokeScreen.h"
 
 #include "DialogLayout.h"
+#include "base/StartupMarks.h"
 #include "base/Text.h"
 
 namespace jostl {
@@ -57,15 +58,20 @@ JokeScreen::JokeScreen(const JokeSettings& settings, ProgramView& program, Dialo
     }
 }
 
-void JokeScreen::DialogCreate() { dialogView_.SetCaption(settings_.Title); }
+void JokeScreen::DialogCreate() {
+    startup_marks::Mark("dialog_made");
+    dialogView_.SetCaption(settings_.Title);
+}
 
 void JokeScreen::BackdropCreate() {
+    startup_marks::Mark("backdrop_made");
     program_.SetTitle(settings_.Title);
     backdrop_.SetCaption(settings_.Title);
     firstPaintPending_ = true;
 }
 
 void JokeScreen::DialogPainted() {
+    startup_marks::Mark("dialog");
     if (!desktopTaken_) {
         TakeDesktop();
         desktopTaken_ = true;
@@ -91,7 +97,9 @@ void JokeScreen::TakeDesktop() {
     jumpTables_ = FillJumpTables(home_, dialog_, sizes, screen.width, screen.height, scale);
     // The editor needs no other monitor frozen.
     backdrop_.TakePhotograph(!settings_.ConfigMode);
+    startup_marks::Mark("photograph");
     SetUpLines(scale);
+    startup_marks::Mark("lines");
 }
 
 void JokeScreen::SetUpLines(Scale scale) {
@@ -113,6 +121,7 @@ void JokeScreen::SetUpLines(Scale scale) {
 }
 
 void JokeScreen::BackdropPainted() {
+    startup_marks::Mark("backdrop");
     if (settings_.ConfigMode) {
         dialogView_.HideDialog();
         backdrop_.HideBackdrop();
