@@ -322,27 +322,40 @@ def main():
         __import__("save").run()  # the save's figures (bench/save.py)
 
 
+def work_ms(runs):
+    """Median CPU time of a start: the program's own up to ready plus the X
+    server's. Less at the mercy of a busy machine than the clock."""
+    return statistics.median(steps["ready"][1] + steps.get(SERVER, 0.0) for steps in runs if "ready" in steps)
+
+
 def x11(joke, floor, minimal, args):
-    print("X11 (Xvfb): start to the frozen screen painted, the joke, the floor (FloorX11.cpp) and a bare Qt window")
-    print("started in turn; medians of %d runs; %d-core machine, load %s" %
-          (args.runs, os.cpu_count(), open("/proc/loadavg").read().split()[0]))
-    print("%-10s %8s %8s %9s %7s %6s %7s  %8s %8s %8s %7s %7s  %s" %
-          ("screen", "joke ms", "floor ms", "window ms", "/floor", "target", "/window", "joke MiB", "floor MiB",
-           "win MiB", "extra", "target", "idle CPU"))
-    steps = []
+    print("X11 (Xvfb): the joke, the floor (FloorX11.cpp) and a bare Qt window, started in turn; medians of %d runs;"
+          % args.runs)
+    print("%d-core machine, load %s" % (os.cpu_count(), open("/proc/loadavg").read().split()[0]))
+    times, work, memory, steps = [], [], [], []
     for width, height in SIZES:
         results, idle = measure([joke, floor, minimal], width, height, args.runs, args.pause)
-        steps.append(("%dx%d" % (width, height), last_steps[joke], last_steps[floor], last_steps[minimal]))
+        label = "%dx%d" % (width, height)
+        steps.append((label, last_steps[joke], last_steps[floor], last_steps[minimal]))
         jt, ft, mt = (statistics.median(t for t, _ in results[exe]) for exe in (joke, floor, minimal))
+        times.append("%-10s %8.1f %8.1f %9.1f %7.2f %6.2f %8.2f" % (label, jt, ft, mt, jt / ft, 1.15, jt / mt))
+        jc, fc, mc = (work_ms(last_steps[exe]) for exe in (joke, floor, minimal))
+        work.append("%-10s %8.1f %8.1f %9.1f %7.2f %8.2f" % (label, jc, fc, mc, jc / fc, jc / mc))
         jr, fr, mr = (statistics.median(r for _, r in results[exe]) / 1024 for exe in (joke, floor, minimal))
         screen_mib = width * height * 4 / 2 ** 20
-        # Extra peak memory: the joke's beyond the bare window's, in screens' worth of bytes.
-        print("%-10s %8.1f %8.1f %9.1f %7.2f %6.2f %7.2f  %8.1f %8.1f %8.1f %7.2f %7s  %d ticks in 3 s" %
-              ("%dx%d" % (width, height), jt, ft, mt, jt / ft, 1.15, jt / mt, jr, fr, mr, (jr - mr) / screen_mib,
-               "0.25" if height <= 1080 else "", idle))
-        sys.stdout.flush()
-    print("(extra: the joke's peak resident memory beyond the bare window's, in screen bytes, %s)" %
-          "width x height x 4; the picture itself lives in the X server")
+        memory.append("%-10s %8.1f %9.1f %8.1f %12.2f %6s %11.2f  %d ticks in 3 s" % (
+            label, jr, fr, mr, (jr - mr) / screen_mib, "0.25" if height <= 1080 else "", (jr - fr) / screen_mib, idle))
+    print("\nstart to the frozen screen painted, ms")
+    print("%-10s %8s %8s %9s %7s %6s %8s" % ("screen", "joke", "floor", "window", "/floor", "target", "/window"))
+    print("\n".join(times))
+    print("\nthe start's CPU time, ms: the program's own up to ready and the X server's")
+    print("%-10s %8s %8s %9s %7s %8s" % ("screen", "joke", "floor", "window", "/floor", "/window"))
+    print("\n".join(work))
+    print("\npeak resident memory, MiB; extra: the joke's beyond the bare window's (and the floor's), in screen bytes")
+    print("(width x height x 4; the picture itself lives in the X server)")
+    print("%-10s %8s %9s %8s %12s %6s %11s  %s" % ("screen", "joke", "floor", "window", "extra/window", "target",
+                                                  "extra/floor", "joke's idle CPU"))
+    print("\n".join(memory))
     print_breakdowns(steps)
     sys.stdout.flush()
 

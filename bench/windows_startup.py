@@ -89,6 +89,36 @@ def window_is_up(display, root, width, height):
     return set(region_pixels(display, root, width // 2 - 10, height // 2 - 5, 20, 10)) == {0x123456}
 
 
+def cpu_ms(pids):
+    """{pid: CPU ms so far of all its threads} of these processes."""
+    times = {}
+    for pid in pids:
+        try:
+            total = 0
+            for task in os.listdir("/proc/%d/task" % pid):
+                with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                    total += int(f.read().split()[0])
+            times[pid] = total / 1e6
+        except OSError:
+            pass  # gone meanwhile
+    return times
+
+
+def wine_pids(prefix):
+    """The processes of this Wine prefix: its server, its desktop, its services, the program."""
+    pids = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                if b"WINEPREFIX=" + prefix.encode() + b"\0" in f.read():
+                    pids.append(int(entry))
+        except OSError:
+            pass
+    return pids
+
+
 def read_marks(path, start_ns):
     """{step: (ms after the start, the process's CPU ms)} from a run's log
     (ReadyProbeWin32.cpp's lines)."""
@@ -103,7 +133,8 @@ def read_marks(path, start_ns):
 
 def measure(programs, width, height, runs, pause):
     """programs: [(exe, name to run it by, is_up)], started in turn; for each
-    a list of (ms to the frozen screen, {step: (ms, CPU ms)})."""
+    a list of (ms to the frozen screen, {step: (ms, CPU ms)}, CPU ms of the
+    whole start: the program's, Wine's own processes' and the X server's)."""
     xvfb, name = start_xvfb(width, height)
     tmp = tempfile.mkdtemp(prefix="jostl-bench-wine-")
     env = dict(os.environ, DISPLAY=name, WINEDEBUG="-all")
@@ -126,6 +157,8 @@ def measure(programs, width, height, runs, pause):
             for i, (target, is_up) in enumerate(targets):
                 time.sleep(pause)
                 log_path = os.path.join(tmp, "log-%d-%d" % (i, run))
+                others = wine_pids(os.environ["WINEPREFIX"]) + [xvfb.pid]
+                cpu_before = cpu_ms(others)
                 with open(log_path, "wb") as log:
                     # The probe's marks are in Unix time: Wine's own clocks are not Python's.
                     start_ns = time.time_ns()
@@ -137,10 +170,12 @@ def measure(programs, width, height, runs, pause):
                         raise RuntimeError("%s did not come up" % os.path.basename(target))
                     time.sleep(0.002)
                 elapsed = (time.monotonic() - start) * 1000
+                after = cpu_ms(set(others + wine_pids(os.environ["WINEPREFIX"])))
+                work = sum(t - cpu_before.get(pid, 0.0) for pid, t in after.items())
                 proc.kill()
                 proc.wait()
                 if run:
-                    results[i].append((elapsed, read_marks(log_path, start_ns)))
+                    results[i].append((elapsed, read_marks(log_path, start_ns), work))
                 while is_up(display, root, width, height):
                     time.sleep(0.01)
         xlib.XCloseDisplay(display)
@@ -167,7 +202,7 @@ def breakdown(runs):
     rows = {}
     for name, what in STEPS:
         wall, cpu, at = [], [], []
-        for elapsed, steps in runs:
+        for elapsed, steps, _ in runs:
             steps = dict(steps, ready=(elapsed, None))
             if name not in steps:
                 continue
@@ -214,17 +249,19 @@ def main():
     print("start to frozen screen under Wine (Managed = Decorated = N, no window manager), JOSTL.exe against the")
     print("floor (FloorWin32.cpp) and the smallest Win32 window, started in turn under one warm server;")
     print("medians of %d, load %s:" % (args.runs, open("/proc/loadavg").read().split()[0]))
-    print("  %-11s %10s %9s %10s %7s %6s %8s" % ("screen", "JOSTL ms", "floor ms", "window ms", "/floor", "target",
-                                               "/window"))
+    print("  CPU: the CPU time of the whole start, the program's, Wine's own processes' and the X server's")
+    print("  %-11s %10s %9s %10s %7s %6s %8s   %8s %8s %8s %7s" % (
+        "screen", "JOSTL ms", "floor ms", "window ms", "/floor", "target", "/window", "JOSTL CPU", "floor CPU",
+        "win CPU", "/floor"))
     breakdowns = []
     for width, height in SIZES:
         # The joke with its probe, named JOSTL.exe so that it reads JOSTL.ini.
         joke, base, window = measure([(timed, "JOSTL.exe", joke_is_up), (floor, "floor.exe", floor_is_up),
                                       (minimal, "window.exe", window_is_up)], width, height, args.runs, args.pause)
-        jt, ft, wt = (statistics.median(t for t, _ in runs) for runs in (joke, base, window))
-        print("  %-11s %10.1f %9.1f %10.1f %7.2f %6.2f %8.2f  (JOSTL min %.1f, max %.1f)" %
-              ("%dx%d" % (width, height), jt, ft, wt, jt / ft, 1.5, jt / wt, min(t for t, _ in joke),
-               max(t for t, _ in joke)))
+        jt, ft, wt = (statistics.median(t for t, _, _ in runs) for runs in (joke, base, window))
+        jc, fc, wc = (statistics.median(c for _, _, c in runs) for runs in (joke, base, window))
+        print("  %-11s %10.1f %9.1f %10.1f %7.2f %6.2f %8.2f   %8.1f %8.1f %8.1f %7.2f" %
+              ("%dx%d" % (width, height), jt, ft, wt, jt / ft, 1.5, jt / wt, jc, fc, wc, jc / fc))
         sys.stdout.flush()
         breakdowns.append(("%dx%d" % (width, height), joke, base))
     print("  where the time goes: medians in ms of each step, on the clock and in the process's CPU time")
