@@ -17,7 +17,6 @@
 #include "MonitorCover.h"
 #include "Prefault.h"
 #include "ScreenCapture.h"
-#include "StartupMarks.h"
 
 using namespace jostl;
 
@@ -81,7 +80,6 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
     QScreen* screen = dialog_ ? dialog_->screen() : nullptr;
     if (screen) setScreen(screen);
     CaptureDesktop();
-    startup_marks::Mark("photograph");
     if (coverOtherMonitors) {
         covers_ = CoverOtherMonitors(*capture_, screen, this);
         for (TMonitorCover* cover : covers_) {
@@ -93,7 +91,6 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
         }
     }
     setGeometry(screen ? screen->geometry() : QRect());
-    startup_marks::Mark("covers");
 }
 
 void TBackgroundForm::CaptureDesktop() {
@@ -126,7 +123,6 @@ void TBackgroundForm::ShowCovers() {
 }
 
 void TBackgroundForm::ShowBackdrop() {
-    startup_marks::Mark("lines");
     ShowCovers();
     showFullScreen();
     raise();
@@ -191,7 +187,6 @@ void TBackgroundForm::resizeEvent(QResizeEvent*) {
 void TBackgroundForm::FormPaint() { joke_->BackdropPainted(); }
 
 void TBackgroundForm::PaintPicture() {
-    startup_marks::Mark("backdrop");
     ShowCovers();
     if (surface_ || !painting_) return;
     QPainter painter(this);
