@@ -15,6 +15,7 @@
 #include "Program.h"
 #include "MakeScreenCapture.h"
 #include "startup/Startup.h"
+#include "SureEnd.h"
 
 int main(int argc, char** argv) {
     // The command line is the joke's alone: Qt sees only the program name, so
@@ -37,10 +38,13 @@ int main(int argc, char** argv) {
         if (!settings.ConfigMode) capture->PhotographBeforeWindows();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, JostlApplication::Title(), QString::fromStdString(jostl::WithFullStop(e.what())));
+        EndWithin(kTeardownGrace, 1);
         return 1;
     }
     JostlApplication::SetTitle(QStringLiteral("JOSTL"));
     Program program(settings, std::move(capture), MakeProcessStarter());
     program.Start();
-    return app.exec();
+    const int code = app.exec();
+    EndWithin(kTeardownGrace, code);
+    return code;
 }
