@@ -87,7 +87,7 @@ Size TBackgroundForm::ScreenSize() const {
     return {size.width(), size.height()};
 }
 
-Size TBackgroundForm::ButtonSize(ScreenButton button) const {
+Size TBackgroundForm::ButtonSize(ControlId button) const {
     const QPushButton* b = Button(button);
     return {b->width(), b->height()};
 }
@@ -133,7 +133,7 @@ void TBackgroundForm::CaptureDesktop() {
     }
     surface_ = surface;
     connect(surface_, &DesktopSurface::Painted, this, &TBackgroundForm::FormPaint);
-    for (ScreenButton b : {ScreenButton::Exit, ScreenButton::A, ScreenButton::B, ScreenButton::C})
+    for (ControlId b : {jostl::backdrop::ExitButton, jostl::backdrop::ButtonA, jostl::backdrop::ButtonB, jostl::backdrop::ButtonC})
         Button(b)->setAttribute(Qt::WA_NativeWindow);
 }
 
@@ -151,17 +151,17 @@ void TBackgroundForm::ShowBackdrop() {
 
 void TBackgroundForm::HideBackdrop() { hide(); }
 
-void TBackgroundForm::PlaceButton(ScreenButton button, Point place) { Button(button)->move(place.left, place.top); }
+void TBackgroundForm::PlaceButton(ControlId button, Point place) { Button(button)->move(place.left, place.top); }
 
-void TBackgroundForm::SetButtonCaption(ScreenButton button, std::string_view caption) {
+void TBackgroundForm::SetButtonCaption(ControlId button, std::string_view caption) {
     SetAccelCaption(Button(button), Qs(caption));
 }
 
-void TBackgroundForm::ShowButton(ScreenButton button, bool shown) { Button(button)->setVisible(shown); }
+void TBackgroundForm::ShowButton(ControlId button, bool shown) { Button(button)->setVisible(shown); }
 
 void TBackgroundForm::MakeExitDefault() {
-    for (ScreenButton b : {ScreenButton::Exit, ScreenButton::A, ScreenButton::B, ScreenButton::C})
-        Button(b)->setDefault(b == ScreenButton::Exit);
+    for (ControlId b : {jostl::backdrop::ExitButton, jostl::backdrop::ButtonA, jostl::backdrop::ButtonB, jostl::backdrop::ButtonC})
+        Button(b)->setDefault(b == jostl::backdrop::ExitButton);
 }
 
 void TBackgroundForm::SetLineFace(int line, std::string_view face) {
@@ -267,14 +267,9 @@ void TBackgroundForm::keyPressEvent(QKeyEvent* event) {
     if (!joke_->KeyPressed(KeyOf(*event))) QWidget::keyPressEvent(event);
 }
 
-QPushButton* TBackgroundForm::Button(ScreenButton button) const {
-    switch (button) {
-        case ScreenButton::Exit: return ui->ExitButton;
-        case ScreenButton::A: return ui->ButtonA;
-        case ScreenButton::B: return ui->ButtonB;
-        case ScreenButton::C: return ui->ButtonC;
-    }
-    return nullptr;
+QPushButton* TBackgroundForm::Button(ControlId button) const {
+    QPushButton* const buttons[] = {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC};
+    return button.index < std::size(buttons) ? buttons[button.index] : nullptr;
 }
 
 TLineLabel* TBackgroundForm::Label(int line) const {

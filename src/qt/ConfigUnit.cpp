@@ -12,20 +12,17 @@
 #include "SystemLook.h"
 #include "ui_ConfigUnit.h"
 
-using jostl::ConfigControl;
+using jostl::ControlId;
 
 namespace {
 
-// The controls by their resource names, in the order of ConfigControl.
-constexpr const char* kNames[jostl::kConfigControls] = {
-    "bTitle",    "bSave",     "ButtonA",   "ButtonB",   "ButtonC",  "ExitButton", "eCaption1",
-    "eCaption2", "eCaption3", "eCaption4", "eCaption5", "eCaption6", "eCaption7", "cbFirst",
-    "cbSecond",  "cbThird",   "eFirst",    "eSecond",   "eThird",   "eExit"};
-
 QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-bool IsLine(ConfigControl c) { return c >= ConfigControl::eCaption1 && c <= ConfigControl::eCaption7; }
-bool IsCaptionEdit(ConfigControl c) { return c >= ConfigControl::eFirst && c <= ConfigControl::eExit; }
+bool IsLine(ControlId c) { return c >= jostl::editor::eCaption1 && c <= jostl::editor::eCaption7; }
+bool IsCaptionEdit(ControlId c) {
+    using namespace jostl::editor;
+    return c == eFirst || c == eSecond || c == eThird || c == eExit;
+}
 
 // Enter with Shift types a carriage return; without modifiers the default
 // button takes it before it becomes a character, and Ctrl+Enter types a line feed.
@@ -40,7 +37,8 @@ TConfigForm::TConfigForm() : ui(std::make_unique<Ui::TConfigForm>()) {
     ui->setupUi(this);
     // Sizeable frame with a caption and a close box only.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    for (int c = 0; c < jostl::kConfigControls; ++c) controls_[c] = findChild<QWidget*>(QLatin1String(kNames[c]));
+    for (const jostl::ControlDesign& d : jostl::DesignOf(jostl::Form::Editor).controls)
+        controls_[d.id.index] = findChild<QWidget*>(QString::fromLatin1(d.name.data(), qsizetype(d.name.size())));
 
     // A click only: the editor runs the switch itself when it checks in code.
     connect(ui->cbFirst, &QCheckBox::clicked, this, &TConfigForm::cbFirstClick);
@@ -48,8 +46,8 @@ TConfigForm::TConfigForm() : ui(std::make_unique<Ui::TConfigForm>()) {
     connect(ui->cbThird, &QCheckBox::clicked, this, &TConfigForm::cbThirdClick);
     connect(ui->bTitle, &QPushButton::clicked, this, &TConfigForm::bTitleClick);
     connect(ui->bSave, &QPushButton::clicked, this, [this] { JostlApplication::Guarded([this] { bSaveClick(); }); });
-    for (int c = int(ConfigControl::eCaption1); c <= int(ConfigControl::eExit); ++c) {
-        if (IsLine(ConfigControl(c)) || IsCaptionEdit(ConfigControl(c))) controls_[c]->installEventFilter(this);
+    for (const jostl::ControlDesign& d : jostl::DesignOf(jostl::Form::Editor).controls) {
+        if (IsLine(d.id) || IsCaptionEdit(d.id)) controls_[d.id.index]->installEventFilter(this);
     }
 }
 
@@ -63,50 +61,45 @@ std::int32_t TConfigForm::WindowWidth() const { return width(); }
 
 void TConfigForm::PlaceWindow(const jostl::Rect& b) { setGeometry(b.left, b.top, b.width, b.height); }
 
-jostl::Rect TConfigForm::Bounds(ConfigControl control) const {
-    const QRect g = Control(control)->geometry();
-    return {g.x(), g.y(), g.width(), g.height()};
-}
-
-void TConfigForm::Place(ConfigControl control, const jostl::Rect& b) {
+void TConfigForm::Place(ControlId control, const jostl::Rect& b) {
     Control(control)->setGeometry(b.left, b.top, b.width, b.height);
 }
 
-std::string TConfigForm::Text(ConfigControl control) const {
+std::string TConfigForm::Text(ControlId control) const {
     if (auto* edit = qobject_cast<QLineEdit*>(Control(control))) return edit->text().toStdString();
     if (auto* button = qobject_cast<QAbstractButton*>(Control(control))) return button->text().toStdString();
     return {};
 }
 
-void TConfigForm::SetText(ConfigControl control, std::string_view text) {
+void TConfigForm::SetText(ControlId control, std::string_view text) {
     if (auto* edit = qobject_cast<QLineEdit*>(Control(control))) edit->setText(Qs(text));
     else if (auto* button = qobject_cast<QAbstractButton*>(Control(control))) button->setText(Qs(text));
 }
 
-bool TConfigForm::Checked(ConfigControl box) const {
+bool TConfigForm::Checked(ControlId box) const {
     auto* check = qobject_cast<QAbstractButton*>(Control(box));
     return check && check->isChecked();
 }
 
-void TConfigForm::SetChecked(ConfigControl box, bool checked) {
+void TConfigForm::SetChecked(ControlId box, bool checked) {
     if (auto* check = qobject_cast<QAbstractButton*>(Control(box))) check->setChecked(checked);
 }
 
-void TConfigForm::Show(ConfigControl control, bool shown) { Control(control)->setVisible(shown); }
+void TConfigForm::Show(ControlId control, bool shown) { Control(control)->setVisible(shown); }
 
-void TConfigForm::Enable(ConfigControl control, bool enabled) { Control(control)->setEnabled(enabled); }
+void TConfigForm::Enable(ControlId control, bool enabled) { Control(control)->setEnabled(enabled); }
 
-void TConfigForm::SetColour(ConfigControl edit, jostl::SystemColour colour) {
+void TConfigForm::SetColour(ControlId edit, jostl::SystemColour colour) {
     SetColor(Control(edit), colour == jostl::SystemColour::InfoBk ? "clInfoBk" : "clBtnFace");
 }
 
-void TConfigForm::SetCtl3D(ConfigControl edit, bool on) { ::SetCtl3D(Control(edit), on); }
+void TConfigForm::SetCtl3D(ControlId edit, bool on) { ::SetCtl3D(Control(edit), on); }
 
-void TConfigForm::SelectAll(ConfigControl edit) {
+void TConfigForm::SelectAll(ControlId edit) {
     if (auto* e = qobject_cast<QLineEdit*>(Control(edit))) e->selectAll();
 }
 
-void TConfigForm::Focus(ConfigControl control) {
+void TConfigForm::Focus(ControlId control) {
     // Without a window manager nobody hands the keyboard back when a dialog goes.
     activateWindow();
     Control(control)->setFocus(Qt::TabFocusReason);
@@ -126,7 +119,7 @@ void TConfigForm::ShowBusy(bool busy) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TConfigForm::eCaptionKeyPress(ConfigControl edit, const QKeyEvent& key) {
+void TConfigForm::eCaptionKeyPress(ControlId edit, const QKeyEvent& key) {
     if (IsTypedCarriageReturn(key)) editor_->eCaptionKeyPress(edit, U'\r');
 }
 
@@ -165,7 +158,7 @@ void TConfigForm::keyPressEvent(QKeyEvent* event) {
 }
 
 int TConfigForm::IndexOf(const QObject* widget) const {
-    for (int c = 0; c < jostl::kConfigControls; ++c) {
+    for (int c = 0; c < jostl::editor::kCount; ++c) {
         if (controls_[c] == widget) return c;
     }
     return -1;
@@ -174,7 +167,7 @@ int TConfigForm::IndexOf(const QObject* widget) const {
 bool TConfigForm::eventFilter(QObject* watched, QEvent* event) {
     const int index = IndexOf(watched);
     if (index < 0) return false;
-    const auto control = ConfigControl(index);
+    const ControlId control{jostl::Form::Editor, std::uint8_t(index)};
     if (IsLine(control)) {
         if (event->type() == QEvent::KeyPress) eCaptionKeyPress(control, *static_cast<QKeyEvent*>(event));
         return false;

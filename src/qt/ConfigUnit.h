@@ -25,18 +25,17 @@ public:
     void SetCaption(std::string_view caption) override;
     std::int32_t WindowWidth() const override;
     void PlaceWindow(const jostl::Rect& bounds) override;
-    jostl::Rect Bounds(jostl::ConfigControl control) const override;
-    void Place(jostl::ConfigControl control, const jostl::Rect& bounds) override;
-    std::string Text(jostl::ConfigControl control) const override;
-    void SetText(jostl::ConfigControl control, std::string_view text) override;
-    bool Checked(jostl::ConfigControl box) const override;
-    void SetChecked(jostl::ConfigControl box, bool checked) override;
-    void Show(jostl::ConfigControl control, bool shown) override;
-    void Enable(jostl::ConfigControl control, bool enabled) override;
-    void SetColour(jostl::ConfigControl edit, jostl::SystemColour colour) override;
-    void SetCtl3D(jostl::ConfigControl edit, bool on) override;
-    void SelectAll(jostl::ConfigControl edit) override;
-    void Focus(jostl::ConfigControl control) override;
+    void Place(jostl::ControlId control, const jostl::Rect& bounds) override;
+    std::string Text(jostl::ControlId control) const override;
+    void SetText(jostl::ControlId control, std::string_view text) override;
+    bool Checked(jostl::ControlId box) const override;
+    void SetChecked(jostl::ControlId box, bool checked) override;
+    void Show(jostl::ControlId control, bool shown) override;
+    void Enable(jostl::ControlId control, bool enabled) override;
+    void SetColour(jostl::ControlId edit, jostl::SystemColour colour) override;
+    void SetCtl3D(jostl::ControlId edit, bool on) override;
+    void SelectAll(jostl::ControlId edit) override;
+    void Focus(jostl::ControlId control) override;
     bool Confirm(std::string_view prompt, std::string_view caption) override;
     void ShowBusy(bool busy) override;
 
@@ -49,21 +48,21 @@ protected:
 private:
     void FormShow() { editor_->FormShow(); }
     void FormClose() { editor_->FormClose(); }
-    void eButtonClick(jostl::ConfigControl edit) { editor_->eButtonClick(edit); }
-    void eButtonExit(jostl::ConfigControl edit) { editor_->eButtonExit(edit); }
-    void eMouseMove(jostl::ConfigControl edit) { editor_->eMouseMove(edit); }
+    void eButtonClick(jostl::ControlId edit) { editor_->eButtonClick(edit); }
+    void eButtonExit(jostl::ControlId edit) { editor_->eButtonExit(edit); }
+    void eMouseMove(jostl::ControlId edit) { editor_->eMouseMove(edit); }
     void cbFirstClick() { editor_->cbFirstClick(); }
     void cbSecondClick() { editor_->cbSecondClick(); }
     void cbThirdClick() { editor_->cbThirdClick(); }
-    void eCaptionKeyPress(jostl::ConfigControl edit, const QKeyEvent& key);
+    void eCaptionKeyPress(jostl::ControlId edit, const QKeyEvent& key);
     void bTitleClick() { editor_->bTitleClick(); }
     void bSaveClick() { editor_->bSaveClick(); }
-    QWidget* Control(jostl::ConfigControl control) const { return controls_[int(control)]; }
+    QWidget* Control(jostl::ControlId control) const { return controls_[control.index]; }
     // The control a watched widget is, if it is one of the editor's.
     int IndexOf(const QObject* widget) const;
 
     jostl::ConfigEditor* editor_ = nullptr;
     std::unique_ptr<Ui::TConfigForm> ui;
-    std::array<QWidget*, jostl::kConfigControls> controls_{};
+    std::array<QWidget*, jostl::editor::kCount> controls_{};
     bool looked_ = false;  // the designed looks applied
 };

@@ -56,16 +56,16 @@ void TBackgroundForm::Create(JokeScreen& joke, ScreenCapture& desktopImage) {
     lineLooks_.fill(base);
 }
 
-HWND TBackgroundForm::ButtonAt(ScreenButton button) const {
+HWND TBackgroundForm::ButtonAt(ControlId button) const {
     static constexpr int ids[kScreenButtons] = {IDC_EXITBUTTON, IDC_BUTTONA, IDC_BUTTONB, IDC_BUTTONC};
-    return Item(ids[int(button)]);
+    return Item(ids[button.index]);
 }
 
 void TBackgroundForm::SetCaption(std::string_view title) { SetWindowTextUtf8(hwnd_, title); }  // the task bar's
 
 Size TBackgroundForm::ScreenSize() const { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
-Size TBackgroundForm::ButtonSize(ScreenButton button) const {
+Size TBackgroundForm::ButtonSize(ControlId button) const {
     RECT r{};
     GetWindowRect(ButtonAt(button), &r);
     return {r.right - r.left, r.bottom - r.top};
@@ -92,20 +92,20 @@ void TBackgroundForm::ShowBackdrop() {
 
 void TBackgroundForm::HideBackdrop() { ShowWindow(hwnd_, SW_HIDE); }
 
-void TBackgroundForm::PlaceButton(ScreenButton button, Point place) {
+void TBackgroundForm::PlaceButton(ControlId button, Point place) {
     SetWindowPos(ButtonAt(button), nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TBackgroundForm::SetButtonCaption(ScreenButton button, std::string_view caption) {
+void TBackgroundForm::SetButtonCaption(ControlId button, std::string_view caption) {
     SetWindowTextUtf8(ButtonAt(button), caption);
 }
 
-void TBackgroundForm::ShowButton(ScreenButton button, bool shown) { ShowWindow(ButtonAt(button), shown ? SW_SHOWNA : SW_HIDE); }
+void TBackgroundForm::ShowButton(ControlId button, bool shown) { ShowWindow(ButtonAt(button), shown ? SW_SHOWNA : SW_HIDE); }
 
 void TBackgroundForm::MakeExitDefault() {
-    for (ScreenButton b : {ScreenButton::Exit, ScreenButton::A, ScreenButton::B, ScreenButton::C}) {
+    for (ControlId b : {jostl::backdrop::ExitButton, jostl::backdrop::ButtonA, jostl::backdrop::ButtonB, jostl::backdrop::ButtonC}) {
         HWND button = ButtonAt(b);
-        const bool wanted = b == ScreenButton::Exit;
+        const bool wanted = b == jostl::backdrop::ExitButton;
         if (bool(GetWindowLongW(button, GWL_STYLE) & BS_DEFPUSHBUTTON) != wanted)
             SendMessageW(button, BM_SETSTYLE, wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
     }

@@ -21,14 +21,14 @@ public:
 
     void SetCaption(std::string_view title) override;
     jostl::Size ScreenSize() const override;
-    jostl::Size ButtonSize(jostl::ScreenButton button) const override;
+    jostl::Size ButtonSize(jostl::ControlId button) const override;
     void TakePhotograph(bool coverOtherMonitors) override;
     void PaintPicture() override;
     void ShowBackdrop() override;
     void HideBackdrop() override;
-    void PlaceButton(jostl::ScreenButton button, jostl::Point place) override;
-    void SetButtonCaption(jostl::ScreenButton button, std::string_view caption) override;
-    void ShowButton(jostl::ScreenButton button, bool shown) override;
+    void PlaceButton(jostl::ControlId button, jostl::Point place) override;
+    void SetButtonCaption(jostl::ControlId button, std::string_view caption) override;
+    void ShowButton(jostl::ControlId button, bool shown) override;
     void MakeExitDefault() override;
     void SetLineFace(int line, std::string_view face) override;
     void SetLineStyle(int line, jostl::FontStyleSet style) override;
@@ -46,11 +46,11 @@ private:
     void ButtonAMouseMove() { joke_->ButtonMouseMove(jostl::ButtonA); }
     void ButtonBMouseMove() { joke_->ButtonMouseMove(jostl::ButtonB); }
     void ButtonCMouseMove() { joke_->ButtonMouseMove(jostl::ButtonC); }
-    void ButtonAClick() { joke_->ButtonClick(jostl::ScreenButton::A); }
-    void ButtonBClick() { joke_->ButtonClick(jostl::ScreenButton::B); }
-    void ButtonCClick() { joke_->ButtonClick(jostl::ScreenButton::C); }
-    void ExitButtonClick() { joke_->ButtonClick(jostl::ScreenButton::Exit); }
-    HWND ButtonAt(jostl::ScreenButton button) const;
+    void ButtonAClick() { joke_->ButtonClick(jostl::backdrop::ButtonA); }
+    void ButtonBClick() { joke_->ButtonClick(jostl::backdrop::ButtonB); }
+    void ButtonCClick() { joke_->ButtonClick(jostl::backdrop::ButtonC); }
+    void ExitButtonClick() { joke_->ButtonClick(jostl::backdrop::ExitButton); }
+    HWND ButtonAt(jostl::ControlId button) const;
     void ApplyLineFont(int line);
     static bool ButtonHook(void* self, HWND button, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 

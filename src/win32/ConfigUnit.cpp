@@ -7,22 +7,28 @@
 #include "Resources.h"
 #include "Win32Text.h"
 
-using jostl::ConfigControl;
-using C = jostl::ConfigControl;
+using jostl::ControlId;
+using C = jostl::ControlId;
+namespace editor = jostl::editor;
 
 namespace {
 
-// By ConfigControl.
-constexpr int kIds[jostl::kConfigControls] = {
+// By the controls' index.
+constexpr int kIds[editor::kCount] = {
+    IDC_ECAPTION1, IDC_ECAPTION2, IDC_ECAPTION3, IDC_ECAPTION4, IDC_ECAPTION5, IDC_ECAPTION6, IDC_ECAPTION7,
+    IDC_CBFIRST,   IDC_EFIRST,    IDC_CBSECOND,  IDC_ESECOND,   IDC_CBTHIRD,   IDC_ETHIRD,    IDC_EEXIT,
     IDC_BTITLE,    IDC_BSAVE,     IDC_CONFIG_BUTTONA, IDC_CONFIG_BUTTONB, IDC_CONFIG_BUTTONC, IDC_CONFIG_EXITBUTTON,
-    IDC_ECAPTION1, IDC_ECAPTION2, IDC_ECAPTION3,      IDC_ECAPTION4,      IDC_ECAPTION5,      IDC_ECAPTION6,
-    IDC_ECAPTION7, IDC_CBFIRST,   IDC_CBSECOND,       IDC_CBTHIRD,        IDC_EFIRST,         IDC_ESECOND,
-    IDC_ETHIRD,    IDC_EEXIT,
 };
 
-bool IsCaptionEdit(ConfigControl c) { return c >= C::eFirst && c <= C::eExit; }
-bool IsLineEdit(ConfigControl c) { return c >= C::eCaption1 && c <= C::eCaption7; }
-int EditIndex(ConfigControl c) { return int(c) - int(C::eFirst); }
+constexpr ControlId kCaptionEdits[] = {editor::eFirst, editor::eSecond, editor::eThird, editor::eExit};
+int EditIndex(ControlId c) {
+    for (int e = 0; e < 4; ++e) {
+        if (kCaptionEdits[e] == c) return e;
+    }
+    return -1;
+}
+bool IsCaptionEdit(ControlId c) { return EditIndex(c) >= 0; }
+bool IsLineEdit(ControlId c) { return c >= editor::eCaption1 && c <= editor::eCaption7; }
 
 }  // namespace
 
@@ -47,8 +53,8 @@ void TConfigForm::ApplyFonts() {
     windowFont_ = CreateFontIndirectW(&lf);
     saveFont_ = CreateFontIndirectW(&bold);
     titleFont_ = CreateFontIndirectW(&small);
-    for (int c = 0; c < jostl::kConfigControls; ++c) {
-        HFONT font = c == int(C::bSave) ? saveFont_ : c == int(C::bTitle) ? titleFont_ : windowFont_;
+    for (int c = 0; c < editor::kCount; ++c) {
+        HFONT font = c == editor::bSave.index ? saveFont_ : c == editor::bTitle.index ? titleFont_ : windowFont_;
         SendMessageW(Item(kIds[c]), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
 }
@@ -69,22 +75,22 @@ void TConfigForm::Create(jostl::ConfigEditor& editor) {
     scale_ = ScaleOf(hwnd_);
     ApplyFonts();
 
-    for (C edit : {C::eFirst, C::eSecond, C::eThird, C::eExit}) {
+    for (C edit : {editor::eFirst, editor::eSecond, editor::eThird, editor::eExit}) {
         SetCtl3D(edit, false);
         HookControl(ItemOf(edit), this, EditHook);
     }
-    for (C box : {C::cbFirst, C::cbSecond, C::cbThird}) SetChecked(box, true);
+    for (C box : {editor::cbFirst, editor::cbSecond, editor::cbThird}) SetChecked(box, true);
     AddHints();
 }
 
-HWND TConfigForm::ItemOf(ConfigControl control) const { return Item(kIds[int(control)]); }
+HWND TConfigForm::ItemOf(ControlId control) const { return Item(kIds[control.index]); }
 
-ConfigControl TConfigForm::ControlOf(HWND control) const {
+ControlId TConfigForm::ControlOf(HWND control) const {
     const int id = GetDlgCtrlID(control);
-    for (int c = 0; c < jostl::kConfigControls; ++c) {
-        if (kIds[c] == id) return ConfigControl(c);
+    for (int c = 0; c < editor::kCount; ++c) {
+        if (kIds[c] == id) return {jostl::Form::Editor, std::uint8_t(c)};
     }
-    return C::bTitle;  // not reached: only the window's own controls are asked about
+    return editor::bTitle;  // not reached: only the window's own controls are asked about
 }
 
 void TConfigForm::Show() {
@@ -107,40 +113,33 @@ void TConfigForm::PlaceWindow(const jostl::Rect& r) {
     SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-jostl::Rect TConfigForm::Bounds(ConfigControl control) const {
-    RECT r{};
-    GetWindowRect(ItemOf(control), &r);
-    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
-
-void TConfigForm::Place(ConfigControl control, const jostl::Rect& r) {
+void TConfigForm::Place(ControlId control, const jostl::Rect& r) {
     SetWindowPos(ItemOf(control), nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-std::string TConfigForm::Text(ConfigControl control) const { return WindowText(ItemOf(control)); }
+std::string TConfigForm::Text(ControlId control) const { return WindowText(ItemOf(control)); }
 
-void TConfigForm::SetText(ConfigControl control, std::string_view text) { SetWindowTextUtf8(ItemOf(control), text); }
+void TConfigForm::SetText(ControlId control, std::string_view text) { SetWindowTextUtf8(ItemOf(control), text); }
 
-bool TConfigForm::Checked(ConfigControl box) const { return IsDlgButtonChecked(hwnd_, kIds[int(box)]) == BST_CHECKED; }
+bool TConfigForm::Checked(ControlId box) const { return IsDlgButtonChecked(hwnd_, kIds[box.index]) == BST_CHECKED; }
 
 // BM_SETCHECK sends no BN_CLICKED: the click handler does not run.
-void TConfigForm::SetChecked(ConfigControl box, bool checked) {
-    CheckDlgButton(hwnd_, kIds[int(box)], checked ? BST_CHECKED : BST_UNCHECKED);
+void TConfigForm::SetChecked(ControlId box, bool checked) {
+    CheckDlgButton(hwnd_, kIds[box.index], checked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void TConfigForm::Show(ConfigControl control, bool shown) { ShowWindow(ItemOf(control), shown ? SW_SHOW : SW_HIDE); }
+void TConfigForm::Show(ControlId control, bool shown) { ShowWindow(ItemOf(control), shown ? SW_SHOW : SW_HIDE); }
 
-void TConfigForm::Enable(ConfigControl control, bool enabled) { EnableWindow(ItemOf(control), enabled); }
+void TConfigForm::Enable(ControlId control, bool enabled) { EnableWindow(ItemOf(control), enabled); }
 
-void TConfigForm::SetColour(ConfigControl edit, jostl::SystemColour colour) {
+void TConfigForm::SetColour(ControlId edit, jostl::SystemColour colour) {
     if (!IsCaptionEdit(edit)) return;
     editColours_[EditIndex(edit)] = colour;
     InvalidateRect(ItemOf(edit), nullptr, TRUE);
 }
 
 // The 3-D look is a sunken client edge; without it, a flat line.
-void TConfigForm::SetCtl3D(ConfigControl control, bool on) {
+void TConfigForm::SetCtl3D(ControlId control, bool on) {
     HWND edit = ItemOf(control);
     const LONG_PTR ex = GetWindowLongPtrW(edit, GWL_EXSTYLE);
     const LONG_PTR style = GetWindowLongPtrW(edit, GWL_STYLE);
@@ -152,9 +151,9 @@ void TConfigForm::SetCtl3D(ConfigControl control, bool on) {
     SetWindowPos(edit, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void TConfigForm::SelectAll(ConfigControl edit) { SendMessageW(ItemOf(edit), EM_SETSEL, 0, -1); }
+void TConfigForm::SelectAll(ControlId edit) { SendMessageW(ItemOf(edit), EM_SETSEL, 0, -1); }
 
-void TConfigForm::Focus(ConfigControl control) {
+void TConfigForm::Focus(ControlId control) {
     SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ItemOf(control)), TRUE);
 }
 
@@ -209,7 +208,7 @@ bool TConfigForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
             result = TRUE;
             return true;
         case WM_CTLCOLOREDIT: {
-            const ConfigControl c = ControlOf(reinterpret_cast<HWND>(lParam));
+            const ControlId c = ControlOf(reinterpret_cast<HWND>(lParam));
             HDC dc = reinterpret_cast<HDC>(wParam);
             int colour = COLOR_WINDOW;
             if (IsLineEdit(c)) colour = COLOR_SCROLLBAR;

@@ -24,18 +24,17 @@ public:
     std::int32_t WindowWidth() const override;
     void PlaceWindow(const jostl::Rect& bounds) override;
     jostl::Scale LayoutScale() const override;
-    jostl::Rect Bounds(jostl::ConfigControl control) const override;
-    void Place(jostl::ConfigControl control, const jostl::Rect& bounds) override;
-    std::string Text(jostl::ConfigControl control) const override;
-    void SetText(jostl::ConfigControl control, std::string_view text) override;
-    bool Checked(jostl::ConfigControl box) const override;
-    void SetChecked(jostl::ConfigControl box, bool checked) override;
-    void Show(jostl::ConfigControl control, bool shown) override;
-    void Enable(jostl::ConfigControl control, bool enabled) override;
-    void SetColour(jostl::ConfigControl edit, jostl::SystemColour colour) override;
-    void SetCtl3D(jostl::ConfigControl edit, bool on) override;
-    void SelectAll(jostl::ConfigControl edit) override;
-    void Focus(jostl::ConfigControl control) override;
+    void Place(jostl::ControlId control, const jostl::Rect& bounds) override;
+    std::string Text(jostl::ControlId control) const override;
+    void SetText(jostl::ControlId control, std::string_view text) override;
+    bool Checked(jostl::ControlId box) const override;
+    void SetChecked(jostl::ControlId box, bool checked) override;
+    void Show(jostl::ControlId control, bool shown) override;
+    void Enable(jostl::ControlId control, bool enabled) override;
+    void SetColour(jostl::ControlId edit, jostl::SystemColour colour) override;
+    void SetCtl3D(jostl::ControlId edit, bool on) override;
+    void SelectAll(jostl::ControlId edit) override;
+    void Focus(jostl::ControlId control) override;
     bool Confirm(std::string_view prompt, std::string_view caption) override;
     void ShowBusy(bool busy) override;
 
@@ -56,8 +55,8 @@ private:
     void bSaveClick() { editor_->bSaveClick(); }
     void ScaleChanged(const jostl::Rect& window) { editor_->ScaleChanged(window); }
 
-    HWND ItemOf(jostl::ConfigControl control) const;
-    jostl::ConfigControl ControlOf(HWND control) const;
+    HWND ItemOf(jostl::ControlId control) const;
+    jostl::ControlId ControlOf(HWND control) const;
     void DrawButton(const DRAWITEMSTRUCT& item);
     void ApplyFonts();
     void AddHints();

@@ -9,7 +9,6 @@
 #include "TempDir.h"
 
 using namespace jostl;
-using C = ConfigControl;
 
 namespace {
 
@@ -29,7 +28,7 @@ struct Editor {
         editor.FormCreate();
         editor.TitleFormCreate();
     }
-    test::FakeConfig::Control& operator[](C c) { return view.controls[c]; }
+    test::FakeConfig::Control& operator[](ControlId c) { return view.controls[c]; }
     JokeSettings settings;
     test::FakeProgram program;
     test::FakeDialog dialog;
@@ -43,69 +42,69 @@ struct Editor {
 TEST(ConfigEditor, CreationLaysOutAndFillsTheWindow) {
     Editor e;
     EXPECT_EQ(e.view.caption, "Brain");
-    EXPECT_EQ(e[C::bTitle].bounds, (Rect{8, 0, 75, 14}));
-    EXPECT_EQ(e[C::bTitle].text, "&Title");
+    EXPECT_EQ(e[editor::bTitle].bounds, (Rect{8, 0, 75, 14}));
+    EXPECT_EQ(e[editor::bTitle].text, "&Title");
     for (int n = 0; n < kLineCount; ++n) {
-        EXPECT_EQ(e[C(int(C::eCaption1) + n)].bounds, (Rect{8, 14 + 16 * n, 390, 16})) << n;
-        EXPECT_EQ(e[C(int(C::eCaption1) + n)].text, "Line " + std::to_string(n + 1));
+        EXPECT_EQ(e[editor::eCaption(n)].bounds, (Rect{8, 14 + 16 * n, 390, 16})) << n;
+        EXPECT_EQ(e[editor::eCaption(n)].text, "Line " + std::to_string(n + 1));
     }
-    EXPECT_EQ(e[C::cbFirst].bounds, (Rect{27, 138, 15, 17}));
-    EXPECT_EQ(e[C::eFirst].bounds, (Rect{45, 136, 48, 21}));
-    EXPECT_EQ(e[C::eExit].bounds, (Rect{373, 136, 48, 21}));
+    EXPECT_EQ(e[editor::cbFirst].bounds, (Rect{27, 138, 15, 17}));
+    EXPECT_EQ(e[editor::eFirst].bounds, (Rect{45, 136, 48, 21}));
+    EXPECT_EQ(e[editor::eExit].bounds, (Rect{373, 136, 48, 21}));
     EXPECT_EQ(e.title.text, "Brain");
 
     // An empty Second: unchecked, its edit hidden, its button greyed and "invisible".
-    EXPECT_FALSE(e[C::cbSecond].checked);
-    EXPECT_FALSE(e[C::eSecond].shown);
-    EXPECT_EQ(e[C::ButtonB].text, "invisible");
-    EXPECT_FALSE(e[C::ButtonB].enabled);
-    EXPECT_TRUE(e[C::cbThird].checked);
-    EXPECT_TRUE(e[C::eThird].shown);
+    EXPECT_FALSE(e[editor::cbSecond].checked);
+    EXPECT_FALSE(e[editor::eSecond].shown);
+    EXPECT_EQ(e[editor::ButtonB].text, "invisible");
+    EXPECT_FALSE(e[editor::ButtonB].enabled);
+    EXPECT_TRUE(e[editor::cbThird].checked);
+    EXPECT_TRUE(e[editor::eThird].shown);
 }
 
 TEST(ConfigEditor, ShownWhereTheDialogIsWithSaveAtTheRightEdge) {
     Editor e;
     e.editor.FormShow();
     EXPECT_EQ(e.view.window, e.dialog.bounds);
-    EXPECT_EQ(e[C::bSave].bounds, (Rect{402, 24, 41, 81}));
+    EXPECT_EQ(e[editor::bSave].bounds, (Rect{402, 24, 41, 81}));
 }
 
 TEST(ConfigEditor, UncheckingAndCheckingATriple) {
     Editor e;
-    e[C::cbFirst].checked = false;
+    e[editor::cbFirst].checked = false;
     e.editor.cbFirstClick();
-    EXPECT_FALSE(e[C::eFirst].shown);
-    EXPECT_EQ(e[C::ButtonA].text, "Yes!");  // what saving would drop
-    EXPECT_FALSE(e[C::ButtonA].enabled);
+    EXPECT_FALSE(e[editor::eFirst].shown);
+    EXPECT_EQ(e[editor::ButtonA].text, "Yes!");  // what saving would drop
+    EXPECT_FALSE(e[editor::ButtonA].enabled);
 
-    e[C::cbFirst].checked = true;
+    e[editor::cbFirst].checked = true;
     e.editor.cbFirstClick();
-    EXPECT_TRUE(e[C::eFirst].shown);
-    EXPECT_EQ(e[C::eFirst].colour, SystemColour::BtnFace);
-    EXPECT_TRUE(e[C::ButtonA].enabled);
-    EXPECT_EQ(e[C::ButtonA].text, "Yes!");  // the caption is not changed back
+    EXPECT_TRUE(e[editor::eFirst].shown);
+    EXPECT_EQ(e[editor::eFirst].colour, SystemColour::BtnFace);
+    EXPECT_TRUE(e[editor::ButtonA].enabled);
+    EXPECT_EQ(e[editor::ButtonA].text, "Yes!");  // the caption is not changed back
 }
 
 TEST(ConfigEditor, HighlightHoverAndLineKeys) {
     Editor e;
-    e.editor.eButtonClick(C::eFirst);
-    EXPECT_EQ(e[C::eFirst].colour, SystemColour::InfoBk);
-    EXPECT_TRUE(e[C::eFirst].selected);
-    e.editor.eMouseMove(C::eFirst);
-    e.editor.eButtonExit(C::eFirst);
-    EXPECT_EQ(e[C::eFirst].colour, SystemColour::BtnFace);
-    EXPECT_FALSE(e[C::eFirst].ctl3D);
+    e.editor.eButtonClick(editor::eFirst);
+    EXPECT_EQ(e[editor::eFirst].colour, SystemColour::InfoBk);
+    EXPECT_TRUE(e[editor::eFirst].selected);
+    e.editor.eMouseMove(editor::eFirst);
+    e.editor.eButtonExit(editor::eFirst);
+    EXPECT_EQ(e[editor::eFirst].colour, SystemColour::BtnFace);
+    EXPECT_FALSE(e[editor::eFirst].ctl3D);
 
-    e.editor.eMouseMove(C::eFirst);
-    e.editor.eMouseMove(C::eExit);
-    EXPECT_FALSE(e[C::eFirst].ctl3D);
-    EXPECT_TRUE(e[C::eExit].ctl3D);
+    e.editor.eMouseMove(editor::eFirst);
+    e.editor.eMouseMove(editor::eExit);
+    EXPECT_FALSE(e[editor::eFirst].ctl3D);
+    EXPECT_TRUE(e[editor::eExit].ctl3D);
 
-    e.editor.eCaptionKeyPress(C::eCaption3, U'\r');
-    EXPECT_EQ(e.view.focus, C::eCaption4);
+    e.editor.eCaptionKeyPress(editor::eCaption(2), U'\r');
+    EXPECT_EQ(e.view.focus, editor::eCaption(3));
     e.view.focus.reset();
-    e.editor.eCaptionKeyPress(C::eCaption7, U'\r');  // the last line moves nowhere
-    e.editor.eCaptionKeyPress(C::eCaption2, U'x');
+    e.editor.eCaptionKeyPress(editor::eCaption7, U'\r');  // the last line moves nowhere
+    e.editor.eCaptionKeyPress(editor::eCaption(1), U'x');
     EXPECT_FALSE(e.view.focus);
 }
 
@@ -114,7 +113,7 @@ TEST(ConfigEditor, TheTitleDialogRenamesTheJoke) {
     e.title.text = std::string(300, 't');
     e.editor.bTitleClick();
     EXPECT_EQ(e.title.opened, 1);
-    EXPECT_EQ(e.view.focus, C::eCaption1);
+    EXPECT_EQ(e.view.focus, editor::eCaption1);
     e.editor.bOKClick();
     EXPECT_EQ(e.view.caption, std::string(300, 't'));      // shown whole
     EXPECT_EQ(e.settings.Title, std::string(255, 't'));    // stored cut
@@ -144,7 +143,7 @@ TEST_F(ConfigEditorSave, PromptThenWriteThenEnd) {
     EXPECT_EQ(e.program.terminated, 0);
 
     e.view.answer = true;
-    e[C::eCaption2].text = "Edited";
+    e[editor::eCaption(1)].text = "Edited";
     e.editor.bSaveClick();
     EXPECT_EQ(e.program.terminated, 1);
     EXPECT_EQ(e.view.busy, (std::vector<bool>{true, false}));

@@ -39,18 +39,18 @@ struct FakeBackdrop : BackdropView {
     };
     // As designed: ButtonA hidden until the first paint.
     FakeBackdrop() {
-        for (ScreenButton b : {ScreenButton::Exit, ScreenButton::B, ScreenButton::C}) buttons[b].shown = true;
+        for (ControlId b : {jostl::backdrop::ExitButton, jostl::backdrop::ButtonB, jostl::backdrop::ButtonC}) buttons[b].shown = true;
     }
     void SetCaption(std::string_view t) override { caption = t; }
     Size ScreenSize() const override { return screen; }
-    Size ButtonSize(ScreenButton) const override { return {75, 25}; }
+    Size ButtonSize(ControlId) const override { return {75, 25}; }
     void TakePhotograph(bool covers) override { photographs.push_back(covers); }
     void PaintPicture() override { ++paints; }
     void ShowBackdrop() override { shown = true; }
     void HideBackdrop() override { shown = false; }
-    void PlaceButton(ScreenButton b, Point p) override { buttons[b].place = p; }
-    void SetButtonCaption(ScreenButton b, std::string_view c) override { buttons[b].caption = c; }
-    void ShowButton(ScreenButton b, bool s) override { buttons[b].shown = s; }
+    void PlaceButton(ControlId b, Point p) override { buttons[b].place = p; }
+    void SetButtonCaption(ControlId b, std::string_view c) override { buttons[b].caption = c; }
+    void ShowButton(ControlId b, bool s) override { buttons[b].shown = s; }
     void MakeExitDefault() override { exitDefault = true; }
     void SetLineFace(int, std::string_view) override {}
     void SetLineStyle(int, FontStyleSet) override {}
@@ -64,7 +64,7 @@ struct FakeBackdrop : BackdropView {
     std::vector<bool> photographs;
     int paints = 0;
     bool shown = false, exitDefault = false;
-    std::map<ScreenButton, Button> buttons;
+    std::map<ControlId, Button> buttons;
     std::map<int, std::int32_t> points;
     std::map<int, std::string> texts;
     std::map<int, Rect> lines;
@@ -78,38 +78,24 @@ struct FakeConfig : ConfigView {
         std::optional<SystemColour> colour;
     };
     FakeConfig() {
-        // The designed bounds the editor starts from.
-        using C = ConfigControl;
-        controls[C::bTitle].bounds = {16, 0, 75, 17};
-        controls[C::bSave].bounds = {400, 24, 41, 81};
-        controls[C::ButtonA].bounds = {24, 134, 75, 25};
-        controls[C::ButtonB].bounds = {122, 134, 75, 25};
-        controls[C::ButtonC].bounds = {220, 134, 75, 25};
-        controls[C::ExitButton].bounds = {352, 134, 75, 25};
-        for (int n = 0; n < 7; ++n) controls[C(int(C::eCaption1) + n)].bounds = {12, 16 + 16 * n, 373, 16};
-        controls[C::cbFirst].bounds = {26, 134, 15, 17};
-        controls[C::cbSecond].bounds = {124, 134, 15, 17};
-        controls[C::cbThird].bounds = {222, 134, 15, 17};
-        controls[C::eFirst].bounds = {48, 134, 48, 15};
-        controls[C::eSecond].bounds = {144, 134, 48, 15};
-        controls[C::eThird].bounds = {240, 134, 48, 15};
-        controls[C::eExit].bounds = {368, 134, 48, 15};
+        // As designed, before the editor's creation handler runs.
+        for (const ControlDesign& d : DesignOf(Form::Editor).controls)
+            controls[d.id] = {d.bounds, std::string(d.text), d.checked, d.visible, d.enabled, d.ctl3D, false, {}};
     }
     void SetCaption(std::string_view c) override { caption = c; }
     std::int32_t WindowWidth() const override { return window.width; }
     void PlaceWindow(const Rect& r) override { window = r; }
-    Rect Bounds(ConfigControl c) const override { return controls.at(c).bounds; }
-    void Place(ConfigControl c, const Rect& r) override { controls[c].bounds = r; }
-    std::string Text(ConfigControl c) const override { return controls.at(c).text; }
-    void SetText(ConfigControl c, std::string_view t) override { controls[c].text = t; }
-    bool Checked(ConfigControl c) const override { return controls.at(c).checked; }
-    void SetChecked(ConfigControl c, bool on) override { controls[c].checked = on; }
-    void Show(ConfigControl c, bool on) override { controls[c].shown = on; }
-    void Enable(ConfigControl c, bool on) override { controls[c].enabled = on; }
-    void SetColour(ConfigControl c, SystemColour colour) override { controls[c].colour = colour; }
-    void SetCtl3D(ConfigControl c, bool on) override { controls[c].ctl3D = on; }
-    void SelectAll(ConfigControl c) override { controls[c].selected = true; }
-    void Focus(ConfigControl c) override { focus = c; }
+    void Place(ControlId c, const Rect& r) override { controls[c].bounds = r; }
+    std::string Text(ControlId c) const override { return controls.at(c).text; }
+    void SetText(ControlId c, std::string_view t) override { controls[c].text = t; }
+    bool Checked(ControlId c) const override { return controls.at(c).checked; }
+    void SetChecked(ControlId c, bool on) override { controls[c].checked = on; }
+    void Show(ControlId c, bool on) override { controls[c].shown = on; }
+    void Enable(ControlId c, bool on) override { controls[c].enabled = on; }
+    void SetColour(ControlId c, SystemColour colour) override { controls[c].colour = colour; }
+    void SetCtl3D(ControlId c, bool on) override { controls[c].ctl3D = on; }
+    void SelectAll(ControlId c) override { controls[c].selected = true; }
+    void Focus(ControlId c) override { focus = c; }
     bool Confirm(std::string_view p, std::string_view c) override {
         prompts.emplace_back(std::string(c) + ": " + std::string(p));
         return answer;
@@ -118,8 +104,8 @@ struct FakeConfig : ConfigView {
 
     std::string caption;
     Rect window{0, 0, 453, 188};
-    std::map<ConfigControl, Control> controls;
-    std::optional<ConfigControl> focus;
+    std::map<ControlId, Control> controls;
+    std::optional<ControlId> focus;
     std::vector<std::string> prompts;
     bool answer = true;
     std::vector<bool> busy;

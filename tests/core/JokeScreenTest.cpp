@@ -40,16 +40,16 @@ TEST(ButtonForKey, EnterQuitsAndLettersClickTheFirstMatchingShownButton) {
     using K = KeyPress::Kind;
     const std::array<ButtonState, kScreenButtons> buttons{{
         {"&NO", true}, {"&Yes!", true}, {"&Unsure", false}, {"&Undecided", true}}};
-    struct Case { const char* name; KeyPress key; std::optional<ScreenButton> button; };
+    struct Case { const char* name; KeyPress key; std::optional<ControlId> button; };
     const Case cases[] = {
-        {"Enter", {K::Enter}, ScreenButton::Exit},
+        {"Enter", {K::Enter}, jostl::backdrop::ExitButton},
         {"Shift+Enter", {K::Enter, 0, true}, std::nullopt},
         {"Ctrl+Enter", {K::Enter, 0, false, false, true}, std::nullopt},
-        {"plain letter", {K::Character, U'y'}, ScreenButton::A},
-        {"Shift+letter", {K::Character, U'Y', true}, ScreenButton::A},
-        {"Alt+letter", {K::Character, U'n', false, true}, ScreenButton::Exit},
+        {"plain letter", {K::Character, U'y'}, jostl::backdrop::ButtonA},
+        {"Shift+letter", {K::Character, U'Y', true}, jostl::backdrop::ButtonA},
+        {"Alt+letter", {K::Character, U'n', false, true}, jostl::backdrop::ExitButton},
         {"Ctrl+letter", {K::Character, U'y', false, false, true}, std::nullopt},
-        {"a hidden button is skipped", {K::Character, U'u'}, ScreenButton::C},
+        {"a hidden button is skipped", {K::Character, U'u'}, jostl::backdrop::ButtonC},
         {"no button marks it", {K::Character, U'z'}, std::nullopt},
         {"another key", {K::Other}, std::nullopt},
     };
@@ -89,7 +89,7 @@ struct Joke {
         screen.DialogPainted();
         screen.BackdropPainted();
     }
-    Point At(ScreenButton b) { return backdrop.buttons[b].place; }
+    Point At(ControlId b) { return backdrop.buttons[b].place; }
     JokeSettings settings;
     FakeProgram program;
     FakeDialog dialog;
@@ -117,21 +117,21 @@ TEST(JokeFlow, TheFirstPaintsPhotographPlaceAndCaptionEverything) {
     EXPECT_TRUE(j.dialog.hidden);
     EXPECT_TRUE(j.backdrop.exitDefault);
     // Relative to the dialog at (285, 290): 10, 115, 220 and 368 across, 148 down.
-    EXPECT_EQ(j.At(ScreenButton::A), (Point{295, 438}));
-    EXPECT_EQ(j.At(ScreenButton::B), (Point{400, 438}));
-    EXPECT_EQ(j.At(ScreenButton::C), (Point{505, 438}));
-    EXPECT_EQ(j.At(ScreenButton::Exit), (Point{653, 438}));
-    EXPECT_EQ(j.backdrop.buttons[ScreenButton::Exit].caption, "&NO");
-    EXPECT_EQ(j.backdrop.buttons[ScreenButton::B].caption, "&Unsure");
+    EXPECT_EQ(j.At(jostl::backdrop::ButtonA), (Point{295, 438}));
+    EXPECT_EQ(j.At(jostl::backdrop::ButtonB), (Point{400, 438}));
+    EXPECT_EQ(j.At(jostl::backdrop::ButtonC), (Point{505, 438}));
+    EXPECT_EQ(j.At(jostl::backdrop::ExitButton), (Point{653, 438}));
+    EXPECT_EQ(j.backdrop.buttons[jostl::backdrop::ExitButton].caption, "&NO");
+    EXPECT_EQ(j.backdrop.buttons[jostl::backdrop::ButtonB].caption, "&Unsure");
     EXPECT_EQ(j.backdrop.lines[0], (Rect{293, 320, 437, 16}));
     EXPECT_EQ(j.backdrop.lines[6], (Rect{293, 416, 437, 16}));
 
     // Later paints and a restored dialog repaint; nothing is taken or set up again.
-    j.backdrop.buttons[ScreenButton::A].place = {1, 1};
+    j.backdrop.buttons[jostl::backdrop::ButtonA].place = {1, 1};
     j.screen.DialogPainted();
     j.screen.BackdropPainted();
     EXPECT_EQ(j.backdrop.photographs.size(), 1u);
-    EXPECT_EQ(j.At(ScreenButton::A), (Point{1, 1}));
+    EXPECT_EQ(j.At(jostl::backdrop::ButtonA), (Point{1, 1}));
     EXPECT_EQ(j.backdrop.paints, 2);
 }
 
@@ -142,20 +142,20 @@ TEST(JokeFlow, ThePointerOverAButtonVisitsItsTableInOrderAndWrapsAfter32) {
     EXPECT_EQ(a[2], (Point{25, 92}));    // A[3] on a 1024 x 768 screen
     for (int k = 0; k < kJumpPlaces; ++k) {
         j.screen.ButtonMouseMove(ButtonA);
-        ASSERT_EQ(j.At(ScreenButton::A), a[k]) << k;
+        ASSERT_EQ(j.At(jostl::backdrop::ButtonA), a[k]) << k;
     }
     j.screen.ButtonMouseMove(ButtonA);
-    EXPECT_EQ(j.At(ScreenButton::A), a[0]);
+    EXPECT_EQ(j.At(jostl::backdrop::ButtonA), a[0]);
     // Each button keeps its own cursor.
     j.screen.ButtonMouseMove(ButtonB);
-    EXPECT_EQ(j.At(ScreenButton::B), j.screen.Tables()[ButtonB][0]);
+    EXPECT_EQ(j.At(jostl::backdrop::ButtonB), j.screen.Tables()[ButtonB][0]);
 }
 
 TEST(JokeFlow, KeysClickTheirButtons) {
     struct Row {
         const char* what;
         KeyPress key;
-        std::optional<ScreenButton> hidden;  // the joke button the key hides
+        std::optional<ControlId> hidden;  // the joke button the key hides
         int terminated;
     };
     KeyPress enter;
@@ -163,10 +163,10 @@ TEST(JokeFlow, KeysClickTheirButtons) {
     KeyPress shiftEnter = enter;
     shiftEnter.shift = true;
     const Row rows[] = {
-        {"u", Char(U'u'), ScreenButton::B, 0},
-        {"Alt+U", Char(U'U', true), ScreenButton::B, 0},
+        {"u", Char(U'u'), jostl::backdrop::ButtonB, 0},
+        {"Alt+U", Char(U'U', true), jostl::backdrop::ButtonB, 0},
         {"Ctrl+U", Char(U'u', false, true), std::nullopt, 0},
-        {"y", Char(U'y'), ScreenButton::A, 0},
+        {"y", Char(U'y'), jostl::backdrop::ButtonA, 0},
         {"x", Char(U'x'), std::nullopt, 0},
         {"Enter", enter, std::nullopt, 1},
         {"Shift+Enter", shiftEnter, std::nullopt, 0},
@@ -175,7 +175,7 @@ TEST(JokeFlow, KeysClickTheirButtons) {
     for (const Row& row : rows) {
         Joke j;
         j.screen.KeyPressed(row.key);
-        for (ScreenButton b : {ScreenButton::A, ScreenButton::B, ScreenButton::C})
+        for (ControlId b : {jostl::backdrop::ButtonA, jostl::backdrop::ButtonB, jostl::backdrop::ButtonC})
             EXPECT_EQ(j.backdrop.buttons[b].shown, row.hidden != b) << row.what;
         EXPECT_EQ(j.program.terminated, row.terminated) << row.what;
         EXPECT_EQ(j.program.started.size(), std::size_t(row.terminated)) << row.what;
@@ -184,7 +184,7 @@ TEST(JokeFlow, KeysClickTheirButtons) {
 
 TEST(JokeFlow, QuitStartsTheCommandOnceAndAHiddenButtonTakesNoKey) {
     Joke j;
-    j.screen.ButtonClick(ScreenButton::Exit);
+    j.screen.ButtonClick(jostl::backdrop::ExitButton);
     EXPECT_EQ(j.program.started, std::vector<std::string>{"notepad readme.txt"});
     EXPECT_EQ(j.program.terminated, 1);
 
@@ -193,7 +193,7 @@ TEST(JokeFlow, QuitStartsTheCommandOnceAndAHiddenButtonTakesNoKey) {
     Joke k(none);
     EXPECT_TRUE(k.screen.KeyPressed(Char(U'u')));
     EXPECT_FALSE(k.screen.KeyPressed(Char(U'u')));  // Unsure is hidden now
-    k.screen.ButtonClick(ScreenButton::Exit);
+    k.screen.ButtonClick(jostl::backdrop::ExitButton);
     EXPECT_TRUE(k.program.started.empty());
     EXPECT_EQ(k.program.terminated, 1);
 }
@@ -217,10 +217,10 @@ TEST(JokeFlow, UncaptionedButtonsStayHidden) {
     s.SecondCaption.clear();
     s.ThirdCaption = "Maybe";
     Joke j(s);
-    EXPECT_TRUE(j.backdrop.buttons[ScreenButton::A].shown);
-    EXPECT_FALSE(j.backdrop.buttons[ScreenButton::B].shown);
-    EXPECT_TRUE(j.backdrop.buttons[ScreenButton::C].shown);
-    EXPECT_EQ(j.At(ScreenButton::C), (Point{505, 438}));  // its home place all the same
+    EXPECT_TRUE(j.backdrop.buttons[jostl::backdrop::ButtonA].shown);
+    EXPECT_FALSE(j.backdrop.buttons[jostl::backdrop::ButtonB].shown);
+    EXPECT_TRUE(j.backdrop.buttons[jostl::backdrop::ButtonC].shown);
+    EXPECT_EQ(j.At(jostl::backdrop::ButtonC), (Point{505, 438}));  // its home place all the same
 }
 
 TEST(JokeFlow, LargeFontsPushLaterLinesDown) {

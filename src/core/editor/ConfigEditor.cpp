@@ -6,22 +6,24 @@ namespace jostl {
 
 namespace {
 
-using C = ConfigControl;
+using C = ControlId;
 
 struct Triple {
     C button, check, edit;
 };
-constexpr Triple kTriples[3] = {{C::ButtonA, C::cbFirst, C::eFirst},
-                                {C::ButtonB, C::cbSecond, C::eSecond},
-                                {C::ButtonC, C::cbThird, C::eThird}};
-constexpr C kCaptionEdits[4] = {C::eFirst, C::eSecond, C::eThird, C::eExit};
+constexpr Triple kTriples[3] = {{editor::ButtonA, editor::cbFirst, editor::eFirst},
+                                {editor::ButtonB, editor::cbSecond, editor::eSecond},
+                                {editor::ButtonC, editor::cbThird, editor::eThird}};
+constexpr C kCaptionEdits[4] = {editor::eFirst, editor::eSecond, editor::eThird, editor::eExit};
 
-C LineEdit(int n) { return C(int(C::eCaption1) + n); }
+C LineEdit(int n) { return editor::eCaption(n); }
 
 // The line (1 .. 7) of a line edit, 0 for any other control.
 int LineOf(C control) {
-    const int n = int(control) - int(C::eCaption1) + 1;
-    return n >= 1 && n <= kLineCount ? n : 0;
+    for (int n = 0; n < kLineCount; ++n) {
+        if (control == editor::eCaption(n)) return n + 1;
+    }
+    return 0;
 }
 
 // Restores the cursor however the step ends.
@@ -45,27 +47,16 @@ ConfigEditor::ConfigEditor(JokeSettings& settings, ProgramView& program, DialogV
 void ConfigEditor::FormCreate() {
     view_.SetCaption(settings_.Title);
 
-    ConfigDesign& d = design_;
-    d.WindowWidth = view_.WindowWidth();
-    d.TitleButton = view_.Bounds(C::bTitle);
-    d.SaveButton = view_.Bounds(C::bSave);
-    d.LineHeight = view_.Bounds(C::eCaption1).height;
-    for (int b = 0; b < 3; ++b) {
-        d.JokeButtons[b] = view_.Bounds(kTriples[b].button);
-        d.CheckBoxes[b] = view_.Bounds(kTriples[b].check);
-        d.CaptionEdits[b] = view_.Bounds(kTriples[b].edit);
-    }
-    d.ExitButton = view_.Bounds(C::ExitButton);
-    d.CaptionEdits[3] = view_.Bounds(C::eExit);
+    design_ = DesignedConfigWindow();
     LayOut(view_.LayoutScale());
-    view_.SetText(C::bTitle, "&Title");
+    view_.SetText(editor::bTitle, "&Title");
     // The focus order is the designed one (the window's tab stops).
 
     for (int n = 0; n < kLineCount; ++n) view_.SetText(LineEdit(n), settings_.Lines[n]);
-    view_.SetText(C::eExit, settings_.ExitCaption);
-    view_.SetText(C::eFirst, settings_.FirstCaption);
-    view_.SetText(C::eSecond, settings_.SecondCaption);
-    view_.SetText(C::eThird, settings_.ThirdCaption);
+    view_.SetText(editor::eExit, settings_.ExitCaption);
+    view_.SetText(editor::eFirst, settings_.FirstCaption);
+    view_.SetText(editor::eSecond, settings_.SecondCaption);
+    view_.SetText(editor::eThird, settings_.ThirdCaption);
 
     for (int b = 0; b < 3; ++b) {
         const Triple& t = kTriples[b];
@@ -82,16 +73,17 @@ void ConfigEditor::FormCreate() {
 // then only grow with it.
 void ConfigEditor::LayOut(Scale scale) {
     const ConfigLayout layout = LayOutConfigWindow(design_, scale);
-    view_.Place(C::bTitle, layout.TitleButton);
+    view_.Place(editor::bTitle, layout.TitleButton);
     for (int n = 0; n < kLineCount; ++n) view_.Place(LineEdit(n), layout.Lines[n]);
     for (int b = 0; b < 3; ++b) {
         view_.Place(kTriples[b].check, layout.CheckBoxes[b]);
         view_.Place(kTriples[b].edit, layout.CaptionEdits[b]);
         view_.Place(kTriples[b].button, layout.JokeButtons[b]);
     }
-    view_.Place(C::eExit, layout.CaptionEdits[3]);
-    view_.Place(C::ExitButton, layout.ExitButton);
-    view_.Place(C::bSave, layout.SaveButton);
+    view_.Place(editor::eExit, layout.CaptionEdits[3]);
+    view_.Place(editor::ExitButton, layout.ExitButton);
+    view_.Place(editor::bSave, layout.SaveButton);
+    save_ = layout.SaveButton;
 }
 
 void ConfigEditor::FormShow() {
@@ -101,9 +93,8 @@ void ConfigEditor::FormShow() {
 }
 
 void ConfigEditor::PlaceSaveButton(Scale scale) {
-    Rect save = view_.Bounds(C::bSave);
-    save.left = SaveButtonLeft(view_.WindowWidth(), save.width, scale);
-    view_.Place(C::bSave, save);
+    save_.left = SaveButtonLeft(view_.WindowWidth(), save_.width, scale);
+    view_.Place(editor::bSave, save_);
 }
 
 void ConfigEditor::ScaleChanged(const Rect& window) {
@@ -153,7 +144,7 @@ void ConfigEditor::eCaptionKeyPress(C edit, char32_t character) {
 
 void ConfigEditor::bTitleClick() {
     title_.ShowModal();
-    view_.Focus(C::eCaption1);
+    view_.Focus(editor::eCaption1);
 }
 
 void ConfigEditor::bSaveClick() {
@@ -180,7 +171,7 @@ EditorValues ConfigEditor::Values() const {
     EditorValues v;
     v.Title = settings_.Title;
     for (int n = 0; n < kLineCount; ++n) v.Lines[n] = view_.Text(LineEdit(n));
-    v.ExitCaption = view_.Text(C::eExit);
+    v.ExitCaption = view_.Text(editor::eExit);
     for (int b = 0; b < 3; ++b) v.JokeButtons[b] = {view_.Text(kTriples[b].edit), view_.Checked(kTriples[b].check)};
     return v;
 }

@@ -22,14 +22,14 @@ public:
     // The editor's monitor changed its density (or the editor moved to
     // another): laid out again at the view's new scale, in `window`.
     void ScaleChanged(const Rect& window);
-    void eButtonClick(ConfigControl edit);
-    void eButtonExit(ConfigControl edit);
-    void eMouseMove(ConfigControl edit);
+    void eButtonClick(ControlId edit);
+    void eButtonExit(ControlId edit);
+    void eMouseMove(ControlId edit);
     void cbFirstClick() { Switch(0); }
     void cbSecondClick() { Switch(1); }
     void cbThirdClick() { Switch(2); }
     // A character typed into a line edit.
-    void eCaptionKeyPress(ConfigControl edit, char32_t character);
+    void eCaptionKeyPress(ControlId edit, char32_t character);
     void bTitleClick();
     // Throws ProfileWriteError when the file cannot be written; the window stays.
     void bSaveClick();
@@ -51,7 +51,8 @@ private:
     DialogView& dialog_;
     ConfigView& view_;
     TitleView& title_;
-    ConfigDesign design_;  // as the window was made, before any scale
+    ConfigDesign design_;  // as designed, before any scale
+    Rect save_;            // where bSave stands now
 };
 
 }  // namespace jostl

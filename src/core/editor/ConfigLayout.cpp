@@ -1,6 +1,26 @@
 #include "ConfigLayout.h"
 
+#include "forms/FormDesign.h"
+
 namespace jostl {
+
+ConfigDesign DesignedConfigWindow() {
+    ConfigDesign d;
+    d.WindowWidth = DesignOf(Form::Editor).size.width;
+    d.TitleButton = DesignedBounds(editor::bTitle);
+    d.SaveButton = DesignedBounds(editor::bSave);
+    d.LineHeight = DesignedBounds(editor::eCaption1).height;
+    constexpr ControlId buttons[] = {editor::ButtonA, editor::ButtonB, editor::ButtonC};
+    constexpr ControlId boxes[] = {editor::cbFirst, editor::cbSecond, editor::cbThird};
+    constexpr ControlId edits[] = {editor::eFirst, editor::eSecond, editor::eThird, editor::eExit};
+    for (int b = 0; b < 3; ++b) {
+        d.JokeButtons[b] = DesignedBounds(buttons[b]);
+        d.CheckBoxes[b] = DesignedBounds(boxes[b]);
+    }
+    for (int e = 0; e < 4; ++e) d.CaptionEdits[e] = DesignedBounds(edits[e]);
+    d.ExitButton = DesignedBounds(editor::ExitButton);
+    return d;
+}
 
 ConfigLayout LayOutConfigWindow(const ConfigDesign& d, Scale s) {
     ConfigLayout out;

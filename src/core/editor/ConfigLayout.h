@@ -23,6 +23,9 @@ struct ConfigDesign {
     std::array<Rect, 4> CaptionEdits;           // eFirst, eSecond, eThird, eExit
 };
 
+// The designed bounds of TConfigForm's controls.
+ConfigDesign DesignedConfigWindow();
+
 struct ConfigLayout {
     Rect TitleButton;
     std::array<Rect, kLineCount> Lines;

@@ -1,20 +1,17 @@
 #pragma once
 // What the joke and the editor ask of their windows. Each front end implements
 // these with its toolkit's calls; JokeScreen and ConfigEditor decide when and
-// what. Controls are named as the window resources name them.
+// what. Controls are the ids of FormDesign.h.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "FormDesign.h"
 #include "startup/JokeSettings.h"
 #include "base/Geometry.h"
 #include "base/Scale.h"
 
 namespace jostl {
-
-// The backdrop's buttons, in the order a key looks for the button it clicks.
-enum class ScreenButton { Exit, A, B, C };
-constexpr int kScreenButtons = 4;
 
 // The application as a whole.
 class ProgramView {
@@ -53,7 +50,7 @@ public:
     virtual void SetCaption(std::string_view title) = 0;
     // The dialog's screen, in the backdrop's pixels.
     virtual Size ScreenSize() const = 0;
-    virtual Size ButtonSize(ScreenButton button) const = 0;
+    virtual Size ButtonSize(ControlId button) const = 0;
     // Photographs the screen with the dialog on it and sizes the backdrop to
     // the screen; the other monitors get frozen covers when asked.
     virtual void TakePhotograph(bool coverOtherMonitors) = 0;
@@ -63,9 +60,9 @@ public:
     virtual void ShowBackdrop() = 0;
     virtual void HideBackdrop() = 0;
 
-    virtual void PlaceButton(ScreenButton button, Point place) = 0;
-    virtual void SetButtonCaption(ScreenButton button, std::string_view caption) = 0;
-    virtual void ShowButton(ScreenButton button, bool shown) = 0;
+    virtual void PlaceButton(ControlId button, Point place) = 0;
+    virtual void SetButtonCaption(ControlId button, std::string_view caption) = 0;
+    virtual void ShowButton(ControlId button, bool shown) = 0;
     // Quit becomes the default button, the joke buttons not.
     virtual void MakeExitDefault() = 0;
 
@@ -79,18 +76,6 @@ public:
     virtual void PlaceLine(int line, const Rect& bounds) = 0;
 };
 
-// The editor's controls.
-enum class ConfigControl {
-    bTitle, bSave, ButtonA, ButtonB, ButtonC, ExitButton,
-    eCaption1, eCaption2, eCaption3, eCaption4, eCaption5, eCaption6, eCaption7,
-    cbFirst, cbSecond, cbThird,
-    eFirst, eSecond, eThird, eExit,
-};
-constexpr int kConfigControls = int(ConfigControl::eExit) + 1;
-
-// The system colours the editor's caption edits take.
-enum class SystemColour { BtnFace, InfoBk };
-
 // TConfigForm, the editor.
 class ConfigView {
 public:
@@ -102,21 +87,19 @@ public:
     // The density of the editor's monitor, where the toolkit leaves the
     // designed pixels to the program.
     virtual Scale LayoutScale() const { return {}; }
-    // Window coordinates; the designed ones until Place changes them.
-    virtual Rect Bounds(ConfigControl control) const = 0;
-    virtual void Place(ConfigControl control, const Rect& bounds) = 0;
-    virtual std::string Text(ConfigControl control) const = 0;
-    virtual void SetText(ConfigControl control, std::string_view text) = 0;
-    virtual bool Checked(ConfigControl box) const = 0;
+    virtual void Place(ControlId control, const Rect& bounds) = 0;
+    virtual std::string Text(ControlId control) const = 0;
+    virtual void SetText(ControlId control, std::string_view text) = 0;
+    virtual bool Checked(ControlId box) const = 0;
     // Sets the check mark only: the core runs the click handler itself.
-    virtual void SetChecked(ConfigControl box, bool checked) = 0;
-    virtual void Show(ConfigControl control, bool shown) = 0;
-    virtual void Enable(ConfigControl control, bool enabled) = 0;
-    virtual void SetColour(ConfigControl edit, SystemColour colour) = 0;
+    virtual void SetChecked(ControlId box, bool checked) = 0;
+    virtual void Show(ControlId control, bool shown) = 0;
+    virtual void Enable(ControlId control, bool enabled) = 0;
+    virtual void SetColour(ControlId edit, SystemColour colour) = 0;
     // The 3-D look: a sunken border when on, flat when off.
-    virtual void SetCtl3D(ConfigControl edit, bool on) = 0;
-    virtual void SelectAll(ConfigControl edit) = 0;
-    virtual void Focus(ConfigControl control) = 0;
+    virtual void SetCtl3D(ControlId edit, bool on) = 0;
+    virtual void SelectAll(ControlId edit) = 0;
+    virtual void Focus(ControlId control) = 0;
     // A message box with OK and Cancel; true for OK.
     virtual bool Confirm(std::string_view prompt, std::string_view caption) = 0;
     // The wait cursor while a long step runs.

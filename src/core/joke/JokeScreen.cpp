@@ -22,16 +22,16 @@ std::optional<char32_t> AcceleratorOf(std::string_view caption) {
     return std::nullopt;
 }
 
-std::optional<ScreenButton> ButtonForKey(const KeyPress& key, const std::array<ButtonState, kScreenButtons>& buttons) {
+std::optional<ControlId> ButtonForKey(const KeyPress& key, const std::array<ButtonState, kScreenButtons>& buttons) {
     if (key.kind == KeyPress::Kind::Enter) {
         if (key.shift || key.alt || key.ctrl) return std::nullopt;
-        return ScreenButton::Exit;
+        return jostl::backdrop::ExitButton;
     }
     if (key.kind != KeyPress::Kind::Character || key.ctrl) return std::nullopt;
     const char32_t wanted = LowerChar(key.character);
     for (int b = 0; b < kScreenButtons; ++b) {
         if (!buttons[b].clickable) continue;
-        if (AcceleratorOf(buttons[b].caption) == wanted) return static_cast<ScreenButton>(b);
+        if (AcceleratorOf(buttons[b].caption) == wanted) return backdrop::kButtons[b];
     }
     return std::nullopt;
 }
@@ -44,12 +44,18 @@ namespace jostl {
 
 namespace {
 
-ScreenButton ScreenButtonOf(JokeButton button) { return static_cast<ScreenButton>(int(button) + 1); }
+ControlId ScreenButtonOf(JokeButton button) { return backdrop::kButtons[int(button) + 1]; }
 
 }  // namespace
 
 JokeScreen::JokeScreen(const JokeSettings& settings, ProgramView& program, DialogView& dialog, BackdropView& backdrop)
-    : settings_(settings), program_(program), dialogView_(dialog), backdrop_(backdrop) {}
+    : settings_(settings), program_(program), dialogView_(dialog), backdrop_(backdrop) {
+    // As designed, until the first paint gives them the joke's.
+    for (int b = 0; b < kScreenButtons; ++b) {
+        captions_[b] = DesignOf(backdrop::kButtons[b]).text;
+        shown_[b] = DesignOf(backdrop::kButtons[b]).visible;
+    }
+}
 
 void JokeScreen::DialogCreate() { dialogView_.SetCaption(settings_.Title); }
 
@@ -77,10 +83,10 @@ void JokeScreen::DialogDrawnOnPicture() {
 void JokeScreen::TakeDesktop() {
     dialog_ = dialogView_.OuterBounds();
     const Scale scale = dialogView_.LayoutScale();
-    const std::array<Size, kJokeButtons> sizes = {backdrop_.ButtonSize(ScreenButton::A),
-                                                  backdrop_.ButtonSize(ScreenButton::B),
-                                                  backdrop_.ButtonSize(ScreenButton::C)};
-    home_ = ComputeHomePositions(dialog_, sizes, backdrop_.ButtonSize(ScreenButton::Exit), scale);
+    const std::array<Size, kJokeButtons> sizes = {backdrop_.ButtonSize(jostl::backdrop::ButtonA),
+                                                  backdrop_.ButtonSize(jostl::backdrop::ButtonB),
+                                                  backdrop_.ButtonSize(jostl::backdrop::ButtonC)};
+    home_ = ComputeHomePositions(dialog_, sizes, backdrop_.ButtonSize(jostl::backdrop::ExitButton), scale);
     const Size screen = backdrop_.ScreenSize();
     jumpTables_ = FillJumpTables(home_, dialog_, sizes, screen.width, screen.height, scale);
     // The editor needs no other monitor frozen.
@@ -89,7 +95,7 @@ void JokeScreen::TakeDesktop() {
 }
 
 void JokeScreen::SetUpLines(Scale scale) {
-    backdrop_.PlaceButton(ScreenButton::Exit, home_.exit);
+    backdrop_.PlaceButton(jostl::backdrop::ExitButton, home_.exit);
     const auto& fonts = settings_.Fonts;
     // Per attribute, as the lines were always set up: names, then styles, then sizes.
     for (int n = 0; n < kLineCount; ++n) backdrop_.SetLineFace(n, fonts[n].Name);
@@ -126,24 +132,24 @@ void JokeScreen::FirstPaintSetup() {
     // the backdrop when the program is restored, and the program keeps one
     // task-bar entry.
     dialogView_.HideDialog();
-    Show(ScreenButton::A, true);
+    Show(jostl::backdrop::ButtonA, true);
     for (int b = ButtonA; b <= ButtonC; ++b) backdrop_.PlaceButton(ScreenButtonOf(JokeButton(b)), home_.joke[b]);
     const JokeCaptions captions = CaptionsFor(settings_);
-    SetCaption(ScreenButton::Exit, captions.Exit);
+    SetCaption(jostl::backdrop::ExitButton, captions.Exit);
     for (int b = ButtonA; b <= ButtonC; ++b) {
-        const ScreenButton button = ScreenButtonOf(JokeButton(b));
+        const ControlId button = ScreenButtonOf(JokeButton(b));
         SetCaption(button, captions.Joke[b]);
         if (!captions.Shown[b]) Show(button, false);
     }
 }
 
-void JokeScreen::SetCaption(ScreenButton button, const std::string& caption) {
-    captions_[int(button)] = caption;
+void JokeScreen::SetCaption(ControlId button, const std::string& caption) {
+    captions_[button.index] = caption;
     backdrop_.SetButtonCaption(button, caption);
 }
 
-void JokeScreen::Show(ScreenButton button, bool shown) {
-    shown_[int(button)] = shown;
+void JokeScreen::Show(ControlId button, bool shown) {
+    shown_[button.index] = shown;
     backdrop_.ShowButton(button, shown);
 }
 
@@ -151,8 +157,8 @@ void JokeScreen::ButtonMouseMove(JokeButton button) {
     backdrop_.PlaceButton(ScreenButtonOf(button), jumpIndex_[button].Next(jumpTables_[button]));
 }
 
-void JokeScreen::ButtonClick(ScreenButton button) {
-    if (button != ScreenButton::Exit) return Show(button, false);
+void JokeScreen::ButtonClick(ControlId button) {
+    if (button != jostl::backdrop::ExitButton) return Show(button, false);
     if (!settings_.RunCommand.empty()) program_.StartCommand(settings_.RunCommand);
     program_.Terminate();
 }
@@ -160,7 +166,7 @@ void JokeScreen::ButtonClick(ScreenButton button) {
 bool JokeScreen::KeyPressed(const KeyPress& key) {
     std::array<ButtonState, kScreenButtons> states;
     for (int b = 0; b < kScreenButtons; ++b) states[b] = {captions_[b], shown_[b]};
-    const std::optional<ScreenButton> target = ButtonForKey(key, states);
+    const std::optional<ControlId> target = ButtonForKey(key, states);
     if (!target) return false;
     ButtonClick(*target);
     return true;

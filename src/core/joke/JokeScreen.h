@@ -4,6 +4,7 @@
 // button, which clicks minimise, Quit) in JokeScreen, which drives the windows
 // through their views. The windows only carry it out.
 #include <array>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "forms/Views.h"
 
 namespace jostl {
+
+constexpr int kScreenButtons = int(std::size(backdrop::kButtons));
 
 struct JokeCaptions {
     std::string Exit;                           // "&" + ExitCaption, cut to 255 characters
@@ -46,7 +49,7 @@ struct ButtonState {
 // Enter alone clicks the default button, Quit. A character, plain, with Shift
 // or with Alt (never with Ctrl), clicks the first clickable button whose
 // caption marks it, regardless of case. Anything else clicks nothing.
-std::optional<ScreenButton> ButtonForKey(const KeyPress& key, const std::array<ButtonState, kScreenButtons>& buttons);
+std::optional<ControlId> ButtonForKey(const KeyPress& key, const std::array<ButtonState, kScreenButtons>& buttons);
 
 // A click on the backdrop minimises the program unless it lies strictly inside
 // the dialog's outer rectangle (its caption bar included, its edges not).
@@ -71,7 +74,7 @@ public:
     void BackdropPainted();
     // A mouse move over a joke button.
     void ButtonMouseMove(JokeButton button);
-    void ButtonClick(ScreenButton button);
+    void ButtonClick(ControlId button);
     // Enter or an accelerator key: true when it clicked a button.
     bool KeyPressed(const KeyPress& key);
     // A press of any mouse button on the backdrop itself, in its coordinates.
@@ -85,8 +88,8 @@ private:
     void TakeDesktop();
     void SetUpLines(Scale scale);
     void FirstPaintSetup();
-    void SetCaption(ScreenButton button, const std::string& caption);
-    void Show(ScreenButton button, bool shown);
+    void SetCaption(ControlId button, const std::string& caption);
+    void Show(ControlId button, bool shown);
 
     const JokeSettings& settings_;
     ProgramView& program_;
@@ -99,8 +102,8 @@ private:
     JumpTables jumpTables_{};
     std::array<JumpCursor, kJokeButtons> jumpIndex_;
     // What keys are matched against: the captions given and what is shown.
-    std::array<std::string, kScreenButtons> captions_{"&Quit", "", "", ""};
-    std::array<bool, kScreenButtons> shown_{true, false, true, true};  // as designed
+    std::array<std::string, kScreenButtons> captions_;
+    std::array<bool, kScreenButtons> shown_;
 };
 
 }  // namespace jostl
