@@ -99,8 +99,8 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
     startup_marks::Mark("photograph");
     if (coverOtherMonitors) {
         covers_ = CoverOtherMonitors(*capture_, screen, this);
-        for (TMonitorCover* cover : covers_) {
-            connect(cover, &TMonitorCover::Clicked, this, [this](QPoint global) {
+        if (covers_) {
+            connect(covers_.get(), &MonitorCovers::Clicked, this, [this](QPoint global) {
                 // Backdrop coordinates: those of the dialog's screen; another monitor is outside it.
                 const QPoint at = global - geometry().topLeft();
                 joke_->MouseDown(at.x(), at.y());
@@ -138,7 +138,7 @@ void TBackgroundForm::CaptureDesktop() {
 }
 
 void TBackgroundForm::ShowCovers() {
-    for (TMonitorCover* cover : covers_) cover->ShowCover();
+    if (covers_) covers_->Show();
 }
 
 void TBackgroundForm::ShowBackdrop() {

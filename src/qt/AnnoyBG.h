@@ -10,7 +10,7 @@
 #include "joke/JokeScreen.h"
 
 class DesktopSurface;
-class TMonitorCover;
+class MonitorCovers;
 class QPushButton;
 class ScreenCapture;
 class TLineLabel;
@@ -81,7 +81,7 @@ private:
 
     QImage desktopImage_;
     DesktopSurface* surface_ = nullptr;  // shows the picture kept by the display server
-    std::vector<TMonitorCover*> covers_;  // the other monitors' pictures
+    std::unique_ptr<MonitorCovers> covers_;  // the other monitors' pictures
     bool painting_ = false;               // inside the backdrop's own paint
     bool painted_ = false;                // the first paint's work is done
     bool prefaulted_ = false;

@@ -61,7 +61,26 @@ void TMonitorCover::paintEvent(QPaintEvent*) {
 
 void TMonitorCover::mousePressEvent(QMouseEvent* event) { emit Clicked(event->globalPosition().toPoint()); }
 
-std::vector<TMonitorCover*> CoverOtherMonitors(const ScreenCapture& way, const QScreen* dialogScreen, QWidget* owner) {
+namespace {
+
+// A window per monitor.
+class WindowCovers : public MonitorCovers {
+public:
+    explicit WindowCovers(std::vector<TMonitorCover*> covers) : covers_(std::move(covers)) {
+        for (TMonitorCover* cover : covers_) connect(cover, &TMonitorCover::Clicked, this, &MonitorCovers::Clicked);
+    }
+    void Show() override {
+        for (TMonitorCover* cover : covers_) cover->ShowCover();
+    }
+
+private:
+    std::vector<TMonitorCover*> covers_;  // owned by the owner window
+};
+
+}  // namespace
+
+std::unique_ptr<MonitorCovers> CoverOtherMonitors(ScreenCapture& way, const QScreen* dialogScreen, QWidget* owner) {
+    if (auto overlays = way.OverlayCovers(dialogScreen, owner)) return overlays;
     std::vector<TMonitorCover*> covers;
     for (QScreen* screen : QGuiApplication::screens()) {
         if (screen == dialogScreen || screen->geometry().isEmpty()) continue;
@@ -69,6 +88,7 @@ std::vector<TMonitorCover*> CoverOtherMonitors(const ScreenCapture& way, const Q
         if (!capture) break;
         covers.push_back(new TMonitorCover(screen, std::move(capture), owner));
     }
+    if (covers.empty()) return nullptr;
     for (TMonitorCover* cover : covers) cover->Capture();
-    return covers;
+    return std::make_unique<WindowCovers>(std::move(covers));
 }
