@@ -16,6 +16,7 @@
 #include "MonitorCover.h"
 #include "Prefault.h"
 #include "ScreenCapture.h"
+#include "ScreenCaptureX11.h"
 #include "StartupMarks.h"
 #include "ui_AnnoyBG.h"
 
@@ -144,6 +145,12 @@ void TBackgroundForm::ShowCovers() {
 void TBackgroundForm::ShowBackdrop() {
     startup_marks::Mark("lines");
     ShowCovers();
+    // The display fills the window with its picture as it maps, before the
+    // first paint arrives: never a black frame first.
+    if (!surface_ && !backgroundOffered_) {
+        backgroundOffered_ = true;
+        SetBackgroundPicture(*this, desktopImage_);  // elsewhere the first paint shows it
+    }
     showFullScreen();
     raise();
     activateWindow();

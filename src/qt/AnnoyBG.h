@@ -85,4 +85,5 @@ private:
     bool painting_ = false;               // inside the backdrop's own paint
     bool painted_ = false;                // the first paint's work is done
     bool prefaulted_ = false;
+    bool backgroundOffered_ = false;      // the picture offered to the display as the window's background
 };

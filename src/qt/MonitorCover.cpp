@@ -7,6 +7,7 @@
 
 #include "DesktopSurface.h"
 #include "ScreenCapture.h"
+#include "ScreenCaptureX11.h"
 
 TMonitorCover::TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> capture, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), screen_(screen), capture_(std::move(capture)) {
@@ -39,6 +40,11 @@ void TMonitorCover::Capture() {
 void TMonitorCover::ShowCover() {
     if (!screen_ || (isVisible() && !isMinimized())) return;
     setGeometry(screen_->geometry());
+    // Filled with its picture as it maps: never a black frame first.
+    if (!surface_ && !backgroundOffered_) {
+        backgroundOffered_ = true;
+        SetBackgroundPicture(*this, picture_);  // elsewhere the first paint shows it
+    }
     showFullScreen();
 }
 

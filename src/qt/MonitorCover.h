@@ -58,4 +58,5 @@ private:
     std::unique_ptr<ScreenCapture> capture_;
     QImage picture_;
     DesktopSurface* surface_ = nullptr;
+    bool backgroundOffered_ = false;
 };
