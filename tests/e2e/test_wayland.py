@@ -39,6 +39,11 @@ def button_at(img, x, y):
     return not uniform(img, x, y, *BUTTON)
 
 
+def crop(img, box):
+    x, y, w, h = box
+    return Image(w, h, img.region(x, y, w, h))
+
+
 def changed_box(a, b):
     """Bounding box (x, y, w, h) of the pixels that differ, or None."""
     rows = [y for y in range(a.height) if a.region(0, y, a.width, 1) != b.region(0, y, b.width, 1)]
@@ -254,7 +259,7 @@ class TwoOutputs(unittest.TestCase):
 
     def run_joke(self, platform):
         d, w, h = self.desktop, self.w, self.h
-        first, second = (0, 0, w, h), (w, 0, w, h)
+        second = (w, 0, w, h)
         clock = self.clock
         before = d.screenshot()
         env = dict(d.env, QT_QPA_PLATFORM=platform)
@@ -276,7 +281,7 @@ class TwoOutputs(unittest.TestCase):
         # clock as it stood.
         self.assertTrue(uniform(frozen, l + 10, t + 122, DW - 20, 20), "no dialog on the first output")
         self.assertNotEqual(frozen.region(*clock), before.region(*clock), "the clock was not photographed running")
-        diff = differing(frozen, before, [first, clock])
+        diff = differing(crop(frozen, second), crop(before, second), [(clock[0] - w, clock[1], clock[2], clock[3])])
         self.assertEqual(diff[:5], [], "%d pixels of the second output differ from its picture" % len(diff))
 
         # A click on the second output's cover is a click outside the dialog:
