@@ -12,6 +12,7 @@
 
 #include "DesignedFonts.h"
 #include "DesktopSurface.h"
+#include "KeyOf.h"
 #include "LineLabel.h"
 #include "MonitorCover.h"
 #include "Prefault.h"
@@ -32,23 +33,6 @@ QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.
 void SetAccelCaption(QPushButton* button, const QString& caption) {
     button->setText(caption);
     button->setShortcut(QKeySequence());
-}
-
-KeyPress KeyOf(const QKeyEvent& event) {
-    KeyPress key;
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    key.shift = mods & Qt::ShiftModifier;
-    key.alt = mods & Qt::AltModifier;
-    key.ctrl = mods & (Qt::ControlModifier | Qt::MetaModifier);
-    const int k = event.key();
-    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-        key.kind = KeyPress::Kind::Enter;
-    } else if (k > 0 && k < Qt::Key_Escape) {
-        // A character key: Qt names it by its upper-case character.
-        key.kind = KeyPress::Kind::Character;
-        key.character = char32_t(k);
-    }
-    return key;
 }
 
 }  // namespace
@@ -156,6 +140,8 @@ void TBackgroundForm::ShowBackdrop() {
     activateWindow();
 }
 
+bool TBackgroundForm::BackdropShown() const { return isVisible() && !isMinimized(); }
+
 void TBackgroundForm::HideBackdrop() { hide(); }
 
 void TBackgroundForm::PlaceButton(ControlId button, Point place) { Button(button)->move(place.left, place.top); }
@@ -210,13 +196,10 @@ void TBackgroundForm::resizeEvent(QResizeEvent*) {
 
 // Called by the backdrop's paint or, where the display server draws the
 // picture, by the surface's.
-void TBackgroundForm::FormPaint() {
-    startup_marks::Mark("backdrop");
-    painted_ = true;
-    joke_->BackdropPainted();
-}
+void TBackgroundForm::FormPaint() { joke_->BackdropPainted(); }
 
 void TBackgroundForm::PaintPicture() {
+    startup_marks::Mark("backdrop");
     ShowCovers();
     if (surface_ || !painting_) return;
     QPainter painter(this);
@@ -259,7 +242,7 @@ bool TBackgroundForm::eventFilter(QObject* watched, QEvent* event) {
         // The surface and the buttons have windows of their own, painted in
         // no fixed order: whichever comes first does the first paint's work,
         // so no button is ever seen before it.
-        if (!painted_) FormPaint();
+        joke_->BackdropControlPainting();
         PaintPictureUnder(static_cast<QWidget*>(watched));
     }
     if (event->type() == QEvent::MouseMove) {

@@ -39,6 +39,7 @@ public:
     void TakePhotograph(bool coverOtherMonitors) override;
     void PaintPicture() override;
     void ShowBackdrop() override;
+    bool BackdropShown() const override;
     void HideBackdrop() override;
     void PlaceButton(jostl::ControlId button, jostl::Point place) override;
     void SetButtonCaption(jostl::ControlId button, std::string_view caption) override;
@@ -83,7 +84,6 @@ private:
     DesktopSurface* surface_ = nullptr;  // shows the picture kept by the display server
     std::unique_ptr<MonitorCovers> covers_;  // the other monitors' pictures
     bool painting_ = false;               // inside the backdrop's own paint
-    bool painted_ = false;                // the first paint's work is done
     bool prefaulted_ = false;
     bool backgroundOffered_ = false;      // the picture offered to the display as the window's background
 };

@@ -32,7 +32,8 @@ void TAnnoyForm::ShowOnScreen() {
     // Mapped in its final size where the window manager tells its frame in
     // advance: a resize after mapping could be photographed half done.
     const std::optional<QMargins> frame = RequestFrameExtents(*this);
-    const QSize client = kOuterSize.shrunkBy(frame.value_or(QMargins()));
+    const jostl::Size outer = jostl::DialogOuterSize();
+    const QSize client = QSize(outer.width, outer.height).shrunkBy(frame.value_or(QMargins()));
     // Centred on the primary screen, wherever that monitor stands.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         setScreen(s);
@@ -80,40 +81,23 @@ void TAnnoyForm::HideDialog() { hide(); }
 void TAnnoyForm::paintEvent(QPaintEvent*) { FormPaint(); }
 
 void TAnnoyForm::FormPaint() {
-    if (!Placed()) return;
     // Queued: the paint is flushed to the display before the backdrop
     // photographs it.
     QMetaObject::invokeMethod(this, [this] { joke_->DialogPainted(); }, Qt::QueuedConnection);
 }
 
 void TAnnoyForm::resizeEvent(QResizeEvent*) {
-    // The window manager's answer to the fitting; the paint in the new size follows.
-    if (fit_ == Fit::Asked) fit_ = Fit::Done;
+    if (joke_) joke_->DialogResized();
 }
 
-// A window manager's frame is known only once the window is on the screen:
-// the first paint shrinks the client so the outer size is the designed one,
-// and the photograph waits for the paint in that size.
-bool TAnnoyForm::Placed() {
-    if (fit_ == Fit::Done) return true;
-    const QRect outer = frameGeometry();
-    if (outer.size() == kOuterSize) {
-        fit_ = Fit::Done;
-        return true;
-    }
-    if (fit_ == Fit::NotAsked) {
-        fit_ = Fit::Asked;
-        resize(kOuterSize - (outer.size() - size()));
-        move(outer.topLeft());
-        // A manager that ignores the request (a tiling one) never answers:
-        // then the dialog is photographed in the size it was given.
-        QTimer::singleShot(kFitPatienceMs, this, &TAnnoyForm::StopFitting);
-    }
-    return false;
+void TAnnoyForm::FitOuterSize(jostl::Size outer) {
+    const QRect frame = frameGeometry();
+    resize(QSize(outer.width, outer.height) - (frame.size() - size()));
+    move(frame.topLeft());
 }
 
-void TAnnoyForm::StopFitting() {
-    if (fit_ != Fit::Asked) return;
-    fit_ = Fit::Done;
-    update();
+void TAnnoyForm::StartFitPatience(int milliseconds) {
+    QTimer::singleShot(milliseconds, this, [this] { joke_->FitPatienceOver(); });
 }
+
+void TAnnoyForm::Repaint() { update(); }

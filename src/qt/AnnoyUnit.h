@@ -8,11 +8,6 @@
 class TAnnoyForm : public QWidget, public jostl::DialogView {
     Q_OBJECT
 public:
-    // The outer size, frame included where a window manager draws one.
-    static constexpr QSize kOuterSize{jostl::kDialogOuter.width, jostl::kDialogOuter.height};
-    // How long a window manager may take to apply the fitted size.
-    static constexpr int kFitPatienceMs = 2000;
-
     TAnnoyForm();
     // The joke this window's handlers forward to; set before FormCreate.
     void Attach(jostl::JokeScreen& joke) { joke_ = &joke; }
@@ -29,6 +24,9 @@ public:
     jostl::Rect OuterBounds() const override;
     jostl::Rect Placement() const override;
     void HideDialog() override;
+    void FitOuterSize(jostl::Size outer) override;
+    void StartFitPatience(int milliseconds) override;
+    void Repaint() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,9 +34,6 @@ protected:
 
 private:
     void FormPaint();
-    bool Placed();
-    void StopFitting();
 
     jostl::JokeScreen* joke_ = nullptr;
-    enum class Fit { NotAsked, Asked, Done } fit_ = Fit::NotAsked;
 };

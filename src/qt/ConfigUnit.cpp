@@ -9,6 +9,7 @@
 #include <QMessageBox>
 
 #include "Application.h"
+#include "KeyOf.h"
 #include "SystemLook.h"
 #include "ui_ConfigUnit.h"
 
@@ -22,13 +23,6 @@ bool IsLine(ControlId c) { return c >= jostl::editor::eCaption1 && c <= jostl::e
 bool IsCaptionEdit(ControlId c) {
     using namespace jostl::editor;
     return c == eFirst || c == eSecond || c == eThird || c == eExit;
-}
-
-// Enter with Shift types a carriage return; without modifiers the default
-// button takes it before it becomes a character, and Ctrl+Enter types a line feed.
-bool IsTypedCarriageReturn(const QKeyEvent& key) {
-    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
-    return enter && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
 }
 
 }  // namespace
@@ -119,10 +113,6 @@ void TConfigForm::ShowBusy(bool busy) {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TConfigForm::eCaptionKeyPress(ControlId edit, const QKeyEvent& key) {
-    if (IsTypedCarriageReturn(key)) editor_->eCaptionKeyPress(edit, U'\r');
-}
-
 void TConfigForm::showEvent(QShowEvent* event) {
     // Only a show by the program: a restore by the window manager is no new showing.
     if (!event->spontaneous()) {
@@ -145,16 +135,12 @@ void TConfigForm::closeEvent(QCloseEvent* event) {
     FormClose();
 }
 
+// Keys the focused control left to the window.
 void TConfigForm::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            // The default and cancel button ExitButton takes these and does nothing.
-            event->accept();
-            return;
-        default: QWidget::keyPressEvent(event);
-    }
+    const int focus = IndexOf(focusWidget());
+    const ControlId control{jostl::Form::Editor, std::uint8_t(focus < 0 ? jostl::editor::ExitButton.index : focus)};
+    if (editor_->KeyPressed(control, KeyOf(*event))) return event->accept();
+    QWidget::keyPressEvent(event);
 }
 
 int TConfigForm::IndexOf(const QObject* widget) const {
@@ -168,10 +154,9 @@ bool TConfigForm::eventFilter(QObject* watched, QEvent* event) {
     const int index = IndexOf(watched);
     if (index < 0) return false;
     const ControlId control{jostl::Form::Editor, std::uint8_t(index)};
-    if (IsLine(control)) {
-        if (event->type() == QEvent::KeyPress) eCaptionKeyPress(control, *static_cast<QKeyEvent*>(event));
-        return false;
-    }
+    // Before the edit has the key: what Enter and Escape do is the window's.
+    if (event->type() == QEvent::KeyPress) return editor_->KeyPressed(control, KeyOf(*static_cast<QKeyEvent*>(event)));
+    if (IsLine(control)) return false;
     switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::FocusOut: {

@@ -54,7 +54,6 @@ private:
     void cbFirstClick() { editor_->cbFirstClick(); }
     void cbSecondClick() { editor_->cbSecondClick(); }
     void cbThirdClick() { editor_->cbThirdClick(); }
-    void eCaptionKeyPress(jostl::ControlId edit, const QKeyEvent& key);
     void bTitleClick() { editor_->bTitleClick(); }
     void bSaveClick() { editor_->bSaveClick(); }
     QWidget* Control(jostl::ControlId control) const { return controls_[control.index]; }

@@ -1,5 +1,9 @@
 #include "GetTitle.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "FrameExtents.h"
 #include "SystemLook.h"
 #include "WindowDecorations.h"
 #include "ui_GetTitle.h"
@@ -13,14 +17,17 @@ TTitleForm::TTitleForm() : ui(std::make_unique<Ui::TTitleForm>()) {
 
 TTitleForm::~TTitleForm() = default;
 
+// Not before: the native window and its look would only slow a start that
+// never opens the dialog.
+void TTitleForm::LookOnce() {
+    if (looked_) return;
+    looked_ = true;
+    ShowCaptionOnly(*this, false);
+    ApplyLook(this);
+}
+
 void TTitleForm::showEvent(QShowEvent* event) {
-    // First needed now: the native window and its look would only slow a
-    // start that never opens the dialog.
-    if (!looked_) {
-        looked_ = true;
-        ShowCaptionOnly(*this, false);
-        ApplyLook(this);
-    }
+    LookOnce();
     QDialog::showEvent(event);
 }
 
@@ -28,6 +35,30 @@ std::string TTitleForm::Text() const { return ui->eGetTitle->text().toStdString(
 
 void TTitleForm::SetText(std::string_view text) {
     ui->eGetTitle->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+// The frame a window manager draws is known once the dialog has been shown;
+// before that it is asked for, where the manager tells it in advance.
+jostl::Size TTitleForm::OuterSize() {
+    QSize outer = frameKnown_ ? frameGeometry().size() : size();
+    if (!frameKnown_) {
+        LookOnce();  // the manager sizes the frame it will draw
+        if (const std::optional<QMargins> frame = RequestFrameExtents(*this)) outer = size().grownBy(*frame);
+    }
+    return {outer.width(), outer.height()};
+}
+
+jostl::Rect TTitleForm::ScreenBounds() const {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QRect g = s ? s->geometry() : QRect();
+    return {g.x(), g.y(), g.width(), g.height()};
+}
+
+void TTitleForm::ShowModal(jostl::Point outer) {
+    // move() places the frame's corner, where there is a frame.
+    move(outer.left, outer.top);
+    exec();
+    frameKnown_ = true;
 }
 
 void TTitleForm::bOKClick() {

@@ -22,7 +22,9 @@ public:
     // jostl::TitleView
     std::string Text() const override;
     void SetText(std::string_view text) override;
-    void ShowModal() override { exec(); }
+    jostl::Size OuterSize() override;
+    jostl::Rect ScreenBounds() const override;
+    void ShowModal(jostl::Point outer) override;
 
     // Escape and the window manager's close have nothing to cancel.
     void reject() override {}
@@ -32,8 +34,11 @@ protected:
 
 private:
     void bOKClick();
+    // The caption-only frame and the designed look, first needed when shown.
+    void LookOnce();
 
     jostl::ConfigEditor* editor_ = nullptr;
     std::unique_ptr<Ui::TTitleForm> ui;
-    bool looked_ = false;  // the caption-only frame and the designed look applied
+    bool looked_ = false;
+    bool frameKnown_ = false;  // shown once: frameGeometry() holds the manager's frame  // the caption-only frame and the designed look applied
 };

@@ -49,7 +49,7 @@ void TBackgroundForm::Create(JokeScreen& joke, ScreenCapture& desktopImage) {
     desktopImage_ = &desktopImage;
     CreateFromTemplate(IDD_ANNOYBG, nullptr);
     PlaceAsDesigned(hwnd_, ReadDesign(IDD_ANNOYBG), ScaleOf(hwnd_));
-    for (int id : {IDC_BUTTONA, IDC_BUTTONB, IDC_BUTTONC}) HookControl(Item(id), this, ButtonHook);
+    for (int id : {IDC_EXITBUTTON, IDC_BUTTONA, IDC_BUTTONB, IDC_BUTTONC}) HookControl(Item(id), this, ButtonHook);
     // Each line starts in the window's font.
     LOGFONTW base{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), sizeof base, &base);
@@ -83,8 +83,9 @@ void TBackgroundForm::PaintPicture() {
     if (painting_) desktopImage_->Paint(painting_->hdc, painting_->rcPaint);
 }
 
+bool TBackgroundForm::BackdropShown() const { return IsWindowVisible(hwnd_) && !IsIconic(hwnd_); }
+
 void TBackgroundForm::ShowBackdrop() {
-    if (IsWindowVisible(hwnd_)) return;
     SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(hwnd_);
     SetFocus(Item(IDC_EXITBUTTON));
@@ -204,8 +205,9 @@ void TBackgroundForm::FormPaint() {
 }
 
 bool TBackgroundForm::ButtonHook(void* owner, HWND button, UINT message, WPARAM, LPARAM, LRESULT&) {
-    if (message != WM_MOUSEMOVE) return false;
     auto* self = static_cast<TBackgroundForm*>(owner);
+    if (message == WM_PAINT) self->joke_->BackdropControlPainting();
+    if (message != WM_MOUSEMOVE) return false;
     switch (GetDlgCtrlID(button)) {
         case IDC_BUTTONA: self->ButtonAMouseMove(); break;
         case IDC_BUTTONB: self->ButtonBMouseMove(); break;
@@ -232,7 +234,7 @@ bool TBackgroundForm::PreTranslate(const MSG& msg) {
     }
     key.shift = GetKeyState(VK_SHIFT) < 0;
     key.alt = GetKeyState(VK_MENU) < 0 || msg.message == WM_SYSCHAR || msg.message == WM_SYSKEYDOWN;
-    // Ctrl with Alt is AltGr, which types characters of its own.
-    key.ctrl = (GetKeyState(VK_CONTROL) < 0 && !key.alt) || GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
+    key.ctrl = GetKeyState(VK_CONTROL) < 0;
+    key.logo = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
     return joke_->KeyPressed(key);
 }

@@ -25,6 +25,7 @@ public:
     void TakePhotograph(bool coverOtherMonitors) override;
     void PaintPicture() override;
     void ShowBackdrop() override;
+    bool BackdropShown() const override;
     void HideBackdrop() override;
     void PlaceButton(jostl::ControlId button, jostl::Point place) override;
     void SetButtonCaption(jostl::ControlId button, std::string_view caption) override;

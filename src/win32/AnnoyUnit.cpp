@@ -8,6 +8,7 @@
 
 namespace {
 constexpr UINT WM_DIALOGPAINTED = WM_APP + 1;
+constexpr UINT_PTR kFitPatienceTimer = 1;
 }
 
 void TAnnoyForm::Create(jostl::JokeScreen& joke) {
@@ -41,7 +42,17 @@ void TAnnoyForm::HideDialog() { ShowWindow(hwnd_, SW_HIDE); }
 
 jostl::Scale TAnnoyForm::LayoutScale() const { return ScaleOf(hwnd_); }
 
-bool TAnnoyForm::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
+// Windows sizes the frame itself: the outer size is the asked one at once,
+// and these run only if something else resized the dialog.
+void TAnnoyForm::FitOuterSize(jostl::Size outer) {
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.width, outer.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TAnnoyForm::StartFitPatience(int milliseconds) { SetTimer(hwnd_, kFitPatienceTimer, UINT(milliseconds), nullptr); }
+
+void TAnnoyForm::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+bool TAnnoyForm::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     switch (message) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -53,6 +64,15 @@ bool TAnnoyForm::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
         }
         case WM_DIALOGPAINTED:
             joke_->DialogPainted();
+            return true;
+        case WM_SIZE:
+            if (joke_) joke_->DialogResized();
+            return false;
+        case WM_TIMER:
+            if (wParam != kFitPatienceTimer) return false;
+            KillTimer(hwnd_, kFitPatienceTimer);
+            joke_->FitPatienceOver();
+            result = 0;
             return true;
         case WM_CLOSE:  // no close box, and Alt+F4 does not close it either
             result = 0;

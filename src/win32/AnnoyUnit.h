@@ -16,6 +16,9 @@ public:
     jostl::Rect Placement() const override { return OuterBounds(); }
     void HideDialog() override;
     jostl::Scale LayoutScale() const override;
+    void FitOuterSize(jostl::Size outer) override;
+    void StartFitPatience(int milliseconds) override;
+    void Repaint() override;
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

@@ -285,11 +285,17 @@ bool TConfigForm::EditHook(void* owner, HWND edit, UINT message, WPARAM wParam, 
 
 bool TConfigForm::PreTranslate(MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
-    // A carriage return that the default button does not take: Shift+Enter.
-    if (msg.message == WM_KEYDOWN && msg.wParam == VK_RETURN && GetKeyState(VK_SHIFT) < 0 &&
-        GetKeyState(VK_CONTROL) >= 0 && GetParent(msg.hwnd) == hwnd_ && IsLineEdit(ControlOf(msg.hwnd))) {
-        eCaptionKeyPress(msg.hwnd, U'\r');
-        return true;
+    // What Enter and Escape do is the editor's, before the dialog manager's.
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+        (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
+        jostl::KeyPress key;
+        key.kind = msg.wParam == VK_RETURN ? jostl::KeyPress::Kind::Enter : jostl::KeyPress::Kind::Escape;
+        key.shift = GetKeyState(VK_SHIFT) < 0;
+        key.ctrl = GetKeyState(VK_CONTROL) < 0;
+        key.alt = GetKeyState(VK_MENU) < 0;
+        key.logo = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
+        const ControlId focus = GetParent(msg.hwnd) == hwnd_ ? ControlOf(msg.hwnd) : editor::ExitButton;
+        if (editor_->KeyPressed(focus, key)) return true;
     }
     return IsDialogMessageW(hwnd_, &msg);
 }

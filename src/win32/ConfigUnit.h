@@ -50,7 +50,6 @@ private:
     void cbFirstClick() { editor_->cbFirstClick(); }
     void cbSecondClick() { editor_->cbSecondClick(); }
     void cbThirdClick() { editor_->cbThirdClick(); }
-    void eCaptionKeyPress(HWND edit, char32_t character) { editor_->eCaptionKeyPress(ControlOf(edit), character); }
     void bTitleClick() { editor_->bTitleClick(); }
     void bSaveClick() { editor_->bSaveClick(); }
     void ScaleChanged(const jostl::Rect& window) { editor_->ScaleChanged(window); }

@@ -8,23 +8,31 @@ void TTitleForm::Create(jostl::ConfigEditor& editor, HWND owner) {
     editor_ = &editor;
     CreateFromTemplate(IDD_TITLE, owner);
     const Design design = ReadDesign(IDD_TITLE);
-    // The designed client area, scaled, centred on the screen.
+    // The designed client area, scaled; the editor places it when it opens.
     const jostl::Scale scale = ScaleOf(hwnd_);
     RECT r{0, 0, scale(design.window.cx), scale(design.window.cy)};
     AdjustWindowRectExForDpi(&r, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                              DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), GetDpiForWindow(hwnd_));
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
-    SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
-                 width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     PlaceAsDesigned(hwnd_, design, scale);
+}
+
+jostl::Size TTitleForm::OuterSize() {
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+jostl::Rect TTitleForm::ScreenBounds() const {
+    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
 std::string TTitleForm::Text() const { return WindowText(Item(IDC_EGETTITLE)); }
 
 void TTitleForm::SetText(std::string_view text) { SetWindowTextUtf8(Item(IDC_EGETTITLE), text); }
 
-void TTitleForm::ShowModal() {
+void TTitleForm::ShowModal(jostl::Point outer) {
+    SetWindowPos(hwnd_, nullptr, outer.left, outer.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     HWND owner = GetWindow(hwnd_, GW_OWNER);
     if (owner) EnableWindow(owner, FALSE);
     closed_ = false;

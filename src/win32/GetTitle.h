@@ -13,7 +13,9 @@ public:
     std::string Text() const override;
     void SetText(std::string_view text) override;
     // Shown over its owner, which waits until OK closes it.
-    void ShowModal() override;
+    jostl::Size OuterSize() override;
+    jostl::Rect ScreenBounds() const override;
+    void ShowModal(jostl::Point outer) override;
 
 protected:
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;

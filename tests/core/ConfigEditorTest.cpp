@@ -108,11 +108,42 @@ TEST(ConfigEditor, HighlightHoverAndLineKeys) {
     EXPECT_FALSE(e.view.focus);
 }
 
+// Keys as the windows report them: only Shift+Enter types the carriage
+// return; Enter and Escape reach the decoy, which does nothing.
+TEST(ConfigEditor, EnterAndEscapeAreTheDecoysShiftEnterMovesOn) {
+    using K = KeyPress::Kind;
+    struct Case {
+        const char* name;
+        ControlId focus;
+        KeyPress key;
+        bool taken;
+        std::optional<ControlId> movedTo;
+    };
+    const Case cases[] = {
+        {"Enter", editor::eCaption(2), {K::Enter}, true, std::nullopt},
+        {"Escape", editor::eFirst, {K::Escape}, true, std::nullopt},
+        {"Shift+Enter", editor::eCaption(2), {K::Enter, 0, true}, true, editor::eCaption(3)},
+        {"Shift+Enter on the last line", editor::eCaption7, {K::Enter, 0, true}, true, std::nullopt},
+        {"Shift+Enter outside the lines", editor::eExit, {K::Enter, 0, true}, true, std::nullopt},
+        {"Ctrl+Shift+Enter types no carriage return", editor::eCaption(0), {K::Enter, 0, true, false, true}, true,
+         std::nullopt},
+        {"a letter is the edit's", editor::eCaption(0), {K::Character, U'a'}, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Editor e;
+        e.view.focus.reset();
+        EXPECT_EQ(e.editor.KeyPressed(c.focus, c.key), c.taken) << c.name;
+        EXPECT_EQ(e.view.focus, c.movedTo) << c.name;
+        EXPECT_EQ(e.program.terminated, 0) << c.name;
+    }
+}
+
 TEST(ConfigEditor, TheTitleDialogRenamesTheJoke) {
     Editor e;
     e.title.text = std::string(300, 't');
     e.editor.bTitleClick();
     EXPECT_EQ(e.title.opened, 1);
+    EXPECT_EQ(e.title.place, (Point{336, 334}));  // its 351 x 99 centred on 1024 x 768
     EXPECT_EQ(e.view.focus, editor::eCaption1);
     e.editor.bOKClick();
     EXPECT_EQ(e.view.caption, std::string(300, 't'));      // shown whole

@@ -26,9 +26,14 @@ struct FakeDialog : DialogView {
     Rect OuterBounds() const override { return bounds; }
     Rect Placement() const override { return bounds; }
     void HideDialog() override { hidden = true; }
+    void FitOuterSize(Size outer) override { fits.push_back(outer); }
+    void StartFitPatience(int ms) override { patience = ms; }
+    void Repaint() override { ++repaints; }
     std::string caption;
     Rect bounds{285, 290, 453, 188};  // centred on 1024 x 768
     bool hidden = false;
+    std::vector<Size> fits;
+    int patience = 0, repaints = 0;
 };
 
 struct FakeBackdrop : BackdropView {
@@ -46,7 +51,8 @@ struct FakeBackdrop : BackdropView {
     Size ButtonSize(ControlId) const override { return {75, 25}; }
     void TakePhotograph(bool covers) override { photographs.push_back(covers); }
     void PaintPicture() override { ++paints; }
-    void ShowBackdrop() override { shown = true; }
+    void ShowBackdrop() override { shown = true; ++showings; }
+    bool BackdropShown() const override { return shown; }
     void HideBackdrop() override { shown = false; }
     void PlaceButton(ControlId b, Point p) override { buttons[b].place = p; }
     void SetButtonCaption(ControlId b, std::string_view c) override { buttons[b].caption = c; }
@@ -64,6 +70,7 @@ struct FakeBackdrop : BackdropView {
     std::vector<bool> photographs;
     int paints = 0;
     bool shown = false, exitDefault = false;
+    int showings = 0;
     std::map<ControlId, Button> buttons;
     std::map<int, std::int32_t> points;
     std::map<int, std::string> texts;
@@ -114,9 +121,12 @@ struct FakeConfig : ConfigView {
 struct FakeTitle : TitleView {
     std::string Text() const override { return text; }
     void SetText(std::string_view t) override { text = t; }
-    void ShowModal() override { ++opened; }
+    Size OuterSize() override { return {351, 99}; }
+    Rect ScreenBounds() const override { return {0, 0, 1024, 768}; }
+    void ShowModal(Point at) override { ++opened; place = at; }
     std::string text;
     int opened = 0;
+    Point place;
 };
 
 }  // namespace jostl::test

@@ -49,6 +49,9 @@ TEST(ButtonForKey, EnterQuitsAndLettersClickTheFirstMatchingShownButton) {
         {"Shift+letter", {K::Character, U'Y', true}, jostl::backdrop::ButtonA},
         {"Alt+letter", {K::Character, U'n', false, true}, jostl::backdrop::ExitButton},
         {"Ctrl+letter", {K::Character, U'y', false, false, true}, std::nullopt},
+        {"AltGr (Ctrl+Alt)+letter", {K::Character, U'y', false, true, true}, jostl::backdrop::ButtonA},
+        {"logo+letter", {K::Character, U'y', false, false, false, true}, std::nullopt},
+        {"Alt+Enter", {K::Enter, 0, false, true}, std::nullopt},
         {"a hidden button is skipped", {K::Character, U'u'}, jostl::backdrop::ButtonC},
         {"no button marks it", {K::Character, U'z'}, std::nullopt},
         {"another key", {K::Other}, std::nullopt},
@@ -107,6 +110,72 @@ KeyPress Char(char32_t c, bool alt = false, bool ctrl = false) {
 }
 
 }  // namespace
+
+// A window manager whose frame makes the dialog's outer size another than
+// designed is asked to fit it; the photograph waits for its answer, or for
+// the patience to run out.
+TEST(JokeFlow, TheDialogIsPhotographedOnlyInItsDesignedSizeOrAfterPatience) {
+    for (const bool answered : {true, false}) {
+        JokeSettings s = Sample();
+        FakeProgram program;
+        FakeDialog dialog;
+        FakeBackdrop backdrop;
+        JokeScreen screen(s, program, dialog, backdrop);
+        dialog.bounds = {285, 290, 455, 208};  // framed after mapping
+        screen.DialogCreate();
+        screen.BackdropCreate();
+        screen.DialogPainted();
+        EXPECT_EQ(dialog.fits, std::vector<Size>{(Size{453, 188})});
+        EXPECT_EQ(dialog.patience, kFitPatienceMs);
+        screen.DialogPainted();  // a paint before the answer: still waiting, asked once
+        EXPECT_EQ(dialog.fits.size(), 1u);
+        EXPECT_TRUE(backdrop.photographs.empty());
+        if (answered) {
+            dialog.bounds = {285, 290, 453, 188};
+            screen.DialogResized();
+            screen.FitPatienceOver();  // too late to matter
+            EXPECT_EQ(dialog.repaints, 0);
+        } else {
+            screen.FitPatienceOver();
+            EXPECT_EQ(dialog.repaints, 1);
+        }
+        screen.DialogPainted();
+        EXPECT_EQ(backdrop.photographs.size(), 1u) << answered;
+        EXPECT_TRUE(backdrop.shown);
+    }
+}
+
+TEST(JokeFlow, TheBackdropIsShownOnlyWhenItIsNot) {
+    Joke j;
+    EXPECT_EQ(j.backdrop.showings, 1);
+    j.screen.DialogPainted();
+    EXPECT_EQ(j.backdrop.showings, 1);  // no effect when it already is
+    j.backdrop.shown = false;           // minimised, then restored
+    j.screen.DialogPainted();
+    EXPECT_EQ(j.backdrop.showings, 2);
+    EXPECT_EQ(j.backdrop.photographs.size(), 1u);
+}
+
+// Whichever paint comes first, the backdrop's or a control's, does the first
+// paint's work, once.
+TEST(JokeFlow, AControlPaintingFirstDoesTheFirstPaintsWork) {
+    JokeSettings s = Sample();
+    FakeProgram program;
+    FakeDialog dialog;
+    FakeBackdrop backdrop;
+    JokeScreen screen(s, program, dialog, backdrop);
+    screen.DialogCreate();
+    screen.BackdropCreate();
+    screen.DialogPainted();
+    screen.BackdropControlPainting();
+    EXPECT_TRUE(backdrop.buttons[jostl::backdrop::ButtonA].shown);
+    EXPECT_EQ(backdrop.buttons[jostl::backdrop::ExitButton].caption, "&NO");
+    EXPECT_EQ(backdrop.paints, 1);
+    screen.BackdropControlPainting();
+    EXPECT_EQ(backdrop.paints, 1);
+    screen.BackdropPainted();
+    EXPECT_EQ(backdrop.paints, 2);
+}
 
 TEST(JokeFlow, TheFirstPaintsPhotographPlaceAndCaptionEverything) {
     Joke j;

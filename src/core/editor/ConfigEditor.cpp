@@ -142,8 +142,19 @@ void ConfigEditor::eCaptionKeyPress(C edit, char32_t character) {
     if (const auto next = LineAfterCarriageReturn(LineOf(edit))) view_.Focus(LineEdit(*next - 1));
 }
 
+bool ConfigEditor::KeyPressed(ControlId focus, const KeyPress& key) {
+    if (key.kind != KeyPress::Kind::Enter && key.kind != KeyPress::Kind::Escape) return false;
+    if (key.kind == KeyPress::Kind::Enter && key.shift && !key.ctrl && !key.alt && !key.logo)
+        eCaptionKeyPress(focus, U'\r');
+    // Otherwise the decoy takes it, or (with Ctrl or Alt) nothing does; a
+    // single-line edit has no use for it either way.
+    return true;
+}
+
 void ConfigEditor::bTitleClick() {
-    title_.ShowModal();
+    // Centred on the screen, as the dialog is.
+    const Rect place = CentredOn(title_.ScreenBounds(), title_.OuterSize());
+    title_.ShowModal({place.left, place.top});
     view_.Focus(editor::eCaption1);
 }
 

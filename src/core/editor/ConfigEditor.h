@@ -7,6 +7,7 @@
 #include "ConfigLayout.h"
 #include "startup/JokeSettings.h"
 #include "SavePlan.h"
+#include "forms/KeyPress.h"
 #include "forms/Views.h"
 
 namespace jostl {
@@ -30,6 +31,12 @@ public:
     void cbThirdClick() { Switch(2); }
     // A character typed into a line edit.
     void eCaptionKeyPress(ControlId edit, char32_t character);
+    // A key pressed in the window while `focus` has the keyboard; true when it
+    // is taken here and the control must not have it. Enter and Escape
+    // without modifiers go to the decoy ExitButton, the window's default and
+    // cancel button, which does nothing. Enter with Shift alone is a carriage
+    // return the default button does not take, typed into the control.
+    bool KeyPressed(ControlId focus, const KeyPress& key);
     void bTitleClick();
     // Throws ProfileWriteError when the file cannot be written; the window stays.
     void bSaveClick();

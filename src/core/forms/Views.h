@@ -41,6 +41,12 @@ public:
     // The density of the monitor the dialog opens on, where the toolkit
     // leaves the designed pixels to the program.
     virtual Scale LayoutScale() const { return {}; }
+    // Asks for this outer size, frame included, keeping the outer top-left
+    // corner. A window manager answers with a resize, later, or never.
+    virtual void FitOuterSize(Size outer) = 0;
+    // JokeScreen::FitPatienceOver runs once this many milliseconds have passed.
+    virtual void StartFitPatience(int milliseconds) = 0;
+    virtual void Repaint() = 0;
 };
 
 // TBackgroundForm, the full-screen backdrop with the lines and buttons.
@@ -56,8 +62,10 @@ public:
     virtual void TakePhotograph(bool coverOtherMonitors) = 0;
     // Paints the photograph (and the covers' pictures) where they are exposed.
     virtual void PaintPicture() = 0;
-    // Full screen, in front, with the keyboard; no effect when it already is.
+    // Full screen, in front, with the keyboard.
     virtual void ShowBackdrop() = 0;
+    // Whether it is: on the screen and not minimised.
+    virtual bool BackdropShown() const = 0;
     virtual void HideBackdrop() = 0;
 
     virtual void PlaceButton(ControlId button, Point place) = 0;
@@ -112,8 +120,13 @@ public:
     virtual ~TitleView() = default;
     virtual std::string Text() const = 0;
     virtual void SetText(std::string_view text) = 0;
-    // Returns once the dialog has closed.
-    virtual void ShowModal() = 0;
+    // The outer size, frame included, at the title dialog's scale (a window
+    // manager may be asked for its frame).
+    virtual Size OuterSize() = 0;
+    // The primary screen's bounds, where the dialogs open.
+    virtual Rect ScreenBounds() const = 0;
+    // Shown at this outer place; returns once the dialog has closed.
+    virtual void ShowModal(Point outer) = 0;
 };
 
 }  // namespace jostl

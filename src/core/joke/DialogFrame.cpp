@@ -1,5 +1,7 @@
 #include "DialogFrame.h"
 
+#include "forms/FormDesign.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -27,12 +29,9 @@ DrawnFrame DrawDialogFrame(const Rect& outer) {
     return f;
 }
 
-Rect CentredDialog(const Rect& screen, Scale scale) {
-    const Size outer = scale(kDialogOuter);
-    // Halves taken of the difference, as a window centred on the screen is.
-    return {screen.left + (screen.width - outer.width) / 2, screen.top + (screen.height - outer.height) / 2, outer.width,
-            outer.height};
-}
+Size DialogOuterSize(Scale scale) { return scale(DesignOf(Form::Dialog).size); }
+
+Rect CentredDialog(const Rect& screen, Scale scale) { return CentredOn(screen, DialogOuterSize(scale)); }
 
 namespace {
 // Whether a picture has the proportions of a rectangle, within a pixel's

@@ -9,9 +9,6 @@
 
 namespace jostl {
 
-// The dialog's designed outer size, not rescaled for the screen's resolution.
-constexpr Size kDialogOuter{453, 188};
-
 // A sizeable frame: a raised two-pixel edge and two pixels of frame face.
 constexpr std::int32_t kFrameEdge = 2;
 constexpr std::int32_t kFrameWidth = 4;
@@ -31,6 +28,9 @@ struct DrawnFrame {
 
 // The parts of a dialog drawn at outer. Parts never have a negative size.
 DrawnFrame DrawDialogFrame(const Rect& outer);
+
+// The dialog's designed outer size, frame included, at a scale.
+Size DialogOuterSize(Scale scale = {});
 
 // The designed dialog, scaled, centred on a screen, as the real one is placed.
 Rect CentredDialog(const Rect& screen, Scale scale = {});

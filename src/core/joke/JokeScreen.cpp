@@ -1,5 +1,6 @@
 #include "JokeScreen.h"
 
+#include "DialogFrame.h"
 #include "DialogLayout.h"
 #include "base/Text.h"
 
@@ -24,10 +25,10 @@ std::optional<char32_t> AcceleratorOf(std::string_view caption) {
 
 std::optional<ControlId> ButtonForKey(const KeyPress& key, const std::array<ButtonState, kScreenButtons>& buttons) {
     if (key.kind == KeyPress::Kind::Enter) {
-        if (key.shift || key.alt || key.ctrl) return std::nullopt;
+        if (!key.NoModifiers()) return std::nullopt;
         return jostl::backdrop::ExitButton;
     }
-    if (key.kind != KeyPress::Kind::Character || key.ctrl) return std::nullopt;
+    if (key.kind != KeyPress::Kind::Character || key.CommandHeld()) return std::nullopt;
     const char32_t wanted = LowerChar(key.character);
     for (int b = 0; b < kScreenButtons; ++b) {
         if (!buttons[b].clickable) continue;
@@ -67,10 +68,39 @@ void JokeScreen::BackdropCreate() {
 
 void JokeScreen::DialogPainted() {
     if (!desktopTaken_) {
+        if (!DialogPlaced()) return;
         TakeDesktop();
         desktopTaken_ = true;
     }
-    backdrop_.ShowBackdrop();
+    // No effect when it already is.
+    if (!backdrop_.BackdropShown()) backdrop_.ShowBackdrop();
+}
+
+bool JokeScreen::DialogPlaced() {
+    if (fit_ == Fit::Done) return true;
+    const Size designed = DialogOuterSize(dialogView_.LayoutScale());
+    const Rect outer = dialogView_.OuterBounds();
+    if (outer.width == designed.width && outer.height == designed.height) {
+        fit_ = Fit::Done;
+        return true;
+    }
+    if (fit_ == Fit::NotAsked) {
+        fit_ = Fit::Asked;
+        dialogView_.FitOuterSize(designed);
+        dialogView_.StartFitPatience(kFitPatienceMs);
+    }
+    return false;
+}
+
+// The paint in the new size follows.
+void JokeScreen::DialogResized() {
+    if (fit_ == Fit::Asked) fit_ = Fit::Done;
+}
+
+void JokeScreen::FitPatienceOver() {
+    if (fit_ != Fit::Asked) return;
+    fit_ = Fit::Done;
+    dialogView_.Repaint();
 }
 
 void JokeScreen::DialogDrawnOnPicture() {
@@ -112,7 +142,12 @@ void JokeScreen::SetUpLines(Scale scale) {
     for (int n = 0; n < kLineCount; ++n) backdrop_.PlaceLine(n, places[n]);
 }
 
+void JokeScreen::BackdropControlPainting() {
+    if (!backdropPainted_) BackdropPainted();
+}
+
 void JokeScreen::BackdropPainted() {
+    backdropPainted_ = true;
     if (settings_.ConfigMode) {
         dialogView_.HideDialog();
         backdrop_.HideBackdrop();

@@ -12,9 +12,13 @@
 
 #include "startup/JokeSettings.h"
 #include "JumpTables.h"
+#include "forms/KeyPress.h"
 #include "forms/Views.h"
 
 namespace jostl {
+
+// How long a window manager may take to apply the dialog's fitted size.
+constexpr int kFitPatienceMs = 2000;
 
 constexpr int kScreenButtons = int(std::size(backdrop::kButtons));
 
@@ -32,23 +36,15 @@ JokeCaptions CaptionsFor(const JokeSettings& settings);
 // character is marked.
 std::optional<char32_t> AcceleratorOf(std::string_view caption);
 
-struct KeyPress {
-    enum class Kind { Enter, Character, Other };
-    Kind kind = Kind::Other;
-    char32_t character = 0;  // Kind::Character, in either case
-    bool shift = false;
-    bool alt = false;
-    bool ctrl = false;       // also the logo keys
-};
-
 struct ButtonState {
     std::string_view caption;
     bool clickable = false;  // shown and enabled
 };
 
 // Enter alone clicks the default button, Quit. A character, plain, with Shift
-// or with Alt (never with Ctrl), clicks the first clickable button whose
-// caption marks it, regardless of case. Anything else clicks nothing.
+// or with Alt (with Ctrl only as AltGr, Ctrl and Alt together), clicks the
+// first clickable button whose caption marks it, regardless of case.
+// Anything else clicks nothing.
 std::optional<ControlId> ButtonForKey(const KeyPress& key, const std::array<ButtonState, kScreenButtons>& buttons);
 
 // A click on the backdrop minimises the program unless it lies strictly inside
@@ -65,13 +61,24 @@ public:
     // TBackgroundForm's creation handler.
     void BackdropCreate();
     // Every paint of the dialog window, once that paint has reached the
-    // screen. The first one photographs it: only then is its place final.
+    // screen. The first one in the designed outer size photographs it: only
+    // then is its place final. A window manager's frame is known only once
+    // the window is on the screen, so a dialog framed otherwise is fitted
+    // first, with patience for a manager that never answers (a tiling one):
+    // then it is photographed in the size it was given.
     void DialogPainted();
+    // The dialog's size changed: a window manager's answer to the fitting.
+    void DialogResized();
+    void FitPatienceOver();
     // Where the screen was photographed before any window, the dialog is never
     // shown: what its first paint would start. The editor needs no picture.
     void DialogDrawnOnPicture();
     // Every paint of the backdrop.
     void BackdropPainted();
+    // One of the backdrop's controls is about to paint. Where they have
+    // windows of their own, painted in no fixed order, whichever paint comes
+    // first does the first paint's work, so no button is ever seen before it.
+    void BackdropControlPainting();
     // A mouse move over a joke button.
     void ButtonMouseMove(JokeButton button);
     void ButtonClick(ControlId button);
@@ -85,6 +92,7 @@ public:
     const JumpTables& Tables() const { return jumpTables_; }
 
 private:
+    bool DialogPlaced();
     void TakeDesktop();
     void SetUpLines(Scale scale);
     void FirstPaintSetup();
@@ -96,7 +104,9 @@ private:
     DialogView& dialogView_;
     BackdropView& backdrop_;
     bool desktopTaken_ = false;
+    enum class Fit { NotAsked, Asked, Done } fit_ = Fit::NotAsked;
     bool firstPaintPending_ = false;
+    bool backdropPainted_ = false;
     Rect dialog_;
     HomePlaces home_;
     JumpTables jumpTables_{};

@@ -39,8 +39,10 @@ using JumpTable = std::array<Point, kJumpPlaces>;
 using JumpTables = std::array<JumpTable, kJokeButtons>;
 
 // Two dodges beside the dialog, then thirty places over the screen drawn from
-// a fresh generator (180 draws, A, B, C in turn), kept a scaled 100 pixels
-// from the screen's edges.
+// a fresh generator (180 draws, A, B, C in turn). A drawn left edge lies from
+// 100 - the button's width to the screen's width - 101 - its width (the
+// same for tops and heights, the 100 scaled): a button keeps 101 pixels from
+// the right and bottom edges but may come within 25 of the left and top.
 JumpTables FillJumpTables(const HomePlaces& home, const Rect& dialog,
                           const std::array<Size, kJokeButtons>& sizes, std::int32_t screenWidth,
                           std::int32_t screenHeight, Scale scale = {});
