@@ -24,7 +24,8 @@ public:
 
     void PhotographBeforeWindows() override {
         desktop_ = photograph_();
-        active_ = ActiveOutput();
+        // With one monitor there is no other place for the dialog.
+        if (QGuiApplication::screens().size() > 1) active_ = ActiveOutput();
     }
     bool PhotographsDialogWindow() const override { return false; }
 

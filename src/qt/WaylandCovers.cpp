@@ -240,10 +240,14 @@ bool WaylandCovers::Make(const QImage& desktop, const QScreen* dialogScreen) {
         if (!dialogOutput && o.Logical().contains(dialog.center())) dialogOutput = &o;
     if (!dialogOutput) return false;
 
+    bool any = false;
     for (Output& o : outputs_) {
         o.covered = &o != dialogOutput && !o.Logical().isEmpty();
-        if (o.covered) Cover(o);
+        any |= o.covered;
     }
+    if (!any) return false;
+    for (Output& o : outputs_)
+        if (o.covered) Cover(o);
     if (!wayland::RoundTrip(display_, Clock::now() + kPatience)) return false;
     const jostl::Size pictureSize{desktop.width(), desktop.height()};
     for (Output& o : outputs_) {
