@@ -11,7 +11,9 @@ package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
 # the screenshot portal, weston for a desktop without one, input and screenshots.
 wayland_pkgs=(sway swaybg xwayland grim wtype weston dbus-daemon libglib2.0-bin pipewire
               xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk)
-test_pkgs=("${package_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 x11-xserver-utils strace "${wayland_pkgs[@]}")
+# lintian judges the package against Debian's conventions.
+test_pkgs=("${package_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 x11-xserver-utils strace lintian
+           "${wayland_pkgs[@]}")
 # The Windows program: MinGW-w64 (posix threads) and windres.
 windows_pkgs=(cmake ninja-build make ccache g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 # Its tests: googletest's source built with MinGW, run under Wine in Xvfb.

@@ -2,6 +2,7 @@
 // event loop.
 #include <QMessageBox>
 
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
@@ -17,11 +18,48 @@
 #include "startup/Startup.h"
 #include "SureEnd.h"
 
+namespace {
+
+// A terminal user's answer, in the terminal: no display is opened and no file
+// written. The names are this executable's own (a joke's link says prank.ini).
+int AnswerQuestion(jostl::CommandLineQuestion question, const std::string& exePath) {
+    if (question == jostl::CommandLineQuestion::Version) {
+        std::fputs("JOSTL " JOSTL_VERSION "\n", stdout);
+    } else {
+        const std::string program = exePath.substr(exePath.rfind('/') + 1);
+        const std::string ini = jostl::DefaultTitle(exePath) + ".ini";
+        std::string folder = jostl::ExeDirOf(exePath);
+        if (folder.size() > 1) folder.pop_back();
+        const std::string profiles = jostl::ProfileDirectoryNames().front();
+        const std::string text =
+            "Usage: " + program + " [/Config | FILE...]\n"
+            "A practical joke: a frozen screen and buttons that dodge the mouse.\n"
+            "\n"
+            "  (no argument)  the joke from " + ini + "; without that file, writes the sample\n"
+            "                 and shows how to make a joke\n"
+            "  /Config        edits " + ini + " (so does any first argument with \"/\" or a C)\n"
+            "  FILE...        the joke from FILE (the arguments joined with blanks)\n"
+            "  --help         shows this text\n"
+            "  --version      shows the version\n"
+            "\n" +
+            ini + " is looked for beside the executable, in " + folder + ",\n"
+            "then in " + profiles + ".\n"
+            "The sample goes to " + profiles + "/JOSTL.ini.\n"
+            "The manual page jostl(6) tells more.\n";
+        std::fputs(text.c_str(), stdout);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // The command line is the joke's alone: Qt sees only the program name, so
     // an argument such as "-style" or "-display" is a file name, not an option.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const std::string exePath = jostl::ExecutablePath(argc > 0 && argv[0] ? argv[0] : "");
+    if (const auto question = jostl::QuestionAsked(args); question != jostl::CommandLineQuestion::None)
+        return AnswerQuestion(question, exePath);
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("jostl"), nullptr};
     DisplayGuard display;  // without a display: one plain line and exit code 1, not the toolkit's abort

@@ -9,7 +9,7 @@
 // KDE Plasma: KWin photographs its workspace without the pointer, at the
 // screens' native resolution, and writes the raw pixels into a pipe of ours.
 // KWin answers only the executable that an installed .desktop file names and
-// grants its screenshot interface (the package's /usr/bin/jostl).
+// grants its screenshot interface (the package's /usr/games/jostl).
 class KWinScreenShot : public DesktopGrabber {
 public:
     // `granted`: the executable the package's .desktop file names.

@@ -28,6 +28,30 @@ TEST(Startup, DefaultTitleAndCommandLineRules) {
     EXPECT_EQ(IniNameFromArguments({std::string(100000, 'q')}), std::string(255, 'q'));
 }
 
+TEST(Startup, OnlyTheOneExactHelpOrVersionArgumentIsAQuestion) {
+    using Q = CommandLineQuestion;
+    const std::vector<std::pair<std::vector<std::string>, Q>> cases = {
+        {{"--help"}, Q::Help},
+        {{"--version"}, Q::Version},
+        {{}, Q::None},
+        // Anything else is a file name or the configuration argument, as ever.
+        {{"--help", "x"}, Q::None},
+        {{"--version", "--help"}, Q::None},
+        {{"x", "--help"}, Q::None},
+        {{"--HELP"}, Q::None},
+        {{"-h"}, Q::None},
+        {{"--help "}, Q::None},
+        {{"--help=x"}, Q::None},
+        {{"--vers"}, Q::None},
+        {{"/Config"}, Q::None},
+    };
+    for (const auto& [args, question] : cases) {
+        std::string shown;
+        for (const auto& arg : args) shown += "[" + arg + "]";
+        EXPECT_EQ(QuestionAsked(args), question) << shown;
+    }
+}
+
 enum class Way { Joke, Configuration, Generator };
 
 class StartupWay : public TempDirTest {

@@ -1,27 +1,35 @@
-"""The Debian package as a user gets it: built, unpacked into a scratch root,
-the installed program started, and a joke made from it."""
+"""The Debian package as a user gets it: built twice, in two folders, to the
+same bytes; clean for lintian; unpacked into a scratch root, the installed
+program started, and a joke made from it."""
 import glob
+import gzip
 import os
+import re
 import shutil
 import subprocess
+import sys
+import tarfile
 import tempfile
+import time
 import unittest
 
-from harness import Session, install_as, main
-from test_joke_screen import DW, L, T, button_at
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import rebuild  # noqa: E402
+from harness import Session, install_as, main  # noqa: E402
+from test_joke_screen import DW, L, T, button_at  # noqa: E402
 
-SOURCE = os.environ.get("JOSTL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
-BUILD = os.environ.get("JOSTL_PACKAGE_BUILD_DIR", os.path.join(SOURCE, "build", "release"))
+SOURCE = os.path.abspath(os.environ.get("JOSTL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", "..")))
+BUILD = os.path.abspath(os.environ.get("JOSTL_PACKAGE_BUILD_DIR", os.path.join(SOURCE, "build", "release")))
+# The second build: a copy of the source elsewhere, built one level below it.
+COPY = os.path.abspath(os.environ.get("JOSTL_REBUILD_DIR", BUILD + "-rebuild")) + "/jostl-copy"
+COPY_BUILD = os.path.join(COPY, "out")
 
 
-def build_package():
-    subprocess.run(["cmake", "-S", SOURCE, "-B", BUILD, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                    "-DJOSTL_TESTS=OFF"], check=True, stdout=subprocess.DEVNULL)
-    for old in glob.glob(os.path.join(BUILD, "jostl_*.deb")):
+def build_package(source, build, env=None):
+    for old in glob.glob(os.path.join(build, "jostl_*.deb")):
         os.remove(old)
-    subprocess.run(["nice", "cmake", "--build", BUILD, "--target", "package", "--", "-j2"], check=True,
-                   stdout=subprocess.DEVNULL)
-    debs = glob.glob(os.path.join(BUILD, "jostl_*.deb"))
+    rebuild.build(source, build, "package", env=env)
+    debs = glob.glob(os.path.join(build, "jostl_*.deb"))
     assert len(debs) == 1, debs
     return debs[0]
 
@@ -29,7 +37,10 @@ def build_package():
 class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.deb = build_package()
+        cls.epoch = int(rebuild.source_date_epoch(SOURCE))
+        started = time.monotonic()
+        cls.deb = build_package(SOURCE, BUILD)
+        cls.first_seconds = time.monotonic() - started
         cls.root = tempfile.mkdtemp(prefix="jostl-root-")
         subprocess.run(["dpkg", "-x", cls.deb, cls.root], check=True)
 
@@ -41,26 +52,80 @@ class Package(unittest.TestCase):
         return subprocess.run(["dpkg-deb", "-f", self.deb, name], capture_output=True, text=True,
                               check=True).stdout.strip()
 
+    def test_a_second_build_elsewhere_gives_the_same_bytes(self):
+        started = time.monotonic()
+        rebuild.copy_source(SOURCE, COPY)
+        # The copy has no history of its own: it is told the commit's date.
+        again = build_package(COPY, COPY_BUILD, env={"SOURCE_DATE_EPOCH": str(self.epoch)})
+        print("\nfirst build %.0f s, second build in %s %.0f s" % (self.first_seconds, COPY_BUILD,
+                                                                   time.monotonic() - started), file=sys.stderr)
+        for mine, theirs in ((self.deb, again), (os.path.join(BUILD, "jostl"), os.path.join(COPY_BUILD, "jostl"))):
+            self.assertIsNone(rebuild.difference(mine, theirs))
+            self.assertEqual(rebuild.folders_named(mine, [SOURCE, BUILD, COPY]), [], mine)
+        self.assertEqual(os.path.basename(again), os.path.basename(self.deb))
+
+    def test_file_dates_are_the_last_commits(self):
+        listing = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True, check=True).stdout
+        with tempfile.TemporaryFile() as f:
+            f.write(listing)
+            f.seek(0)
+            with tarfile.open(fileobj=f) as data:
+                members = data.getmembers()
+        names = [m.name for m in members]
+        self.assertEqual(names, sorted(names))
+        self.assertEqual({(m.mtime, m.uname, m.gname) for m in members}, {(self.epoch, "root", "root")})
+        self.assertEqual({m.mode for m in members if m.isdir()}, {0o755})
+
+    def test_lintian_finds_no_error_and_no_warning(self):
+        out = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb], capture_output=True, text=True)
+        self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
+        self.assertEqual([line for line in out.stdout.splitlines() if line[:2] in ("E:", "W:")], [])
+
     def test_control_fields(self):
         self.assertEqual(self.field("Package"), "jostl")
+        self.assertEqual(self.field("Section"), "games")
         depends = self.field("Depends")
         for library in ("libc6", "libqt6widgets6", "libxcb1"):
             self.assertIn(library, depends)
-        self.assertEqual(self.field("Recommends"), "fonts-wine")
+        self.assertEqual(self.field("Recommends"), "fonts-wine, qt6-wayland")
+        # The version is the changelog's top entry.
+        with gzip.open(os.path.join(self.root, "usr/share/doc/jostl/changelog.Debian.gz"), "rt") as f:
+            top = f.readline()
+        self.assertEqual(top, "jostl (%s) unstable; urgency=medium\n" % self.field("Version"))
 
-    def test_installs_the_program_and_its_licence(self):
+    def test_installs_the_program_its_manual_and_its_licence(self):
         files = sorted(os.path.relpath(os.path.join(d, f), self.root)
                        for d, _, fs in os.walk(self.root) for f in fs)
-        self.assertEqual(files, ["usr/bin/jostl", "usr/share/applications/jostl.desktop", "usr/share/doc/jostl/copyright"])
-        self.assertTrue(os.access(os.path.join(self.root, "usr/bin/jostl"), os.X_OK))
+        self.assertEqual(files, ["usr/games/jostl", "usr/share/applications/jostl.desktop",
+                                 "usr/share/doc/jostl/changelog.Debian.gz", "usr/share/doc/jostl/copyright",
+                                 "usr/share/lintian/overrides/jostl", "usr/share/man/man6/jostl.6.gz"])
+        self.assertTrue(os.access(os.path.join(self.root, "usr/games/jostl"), os.X_OK))
         with open(os.path.join(self.root, "usr/share/doc/jostl/copyright")) as f:
-            self.assertIn("Permission is hereby granted", f.read())
+            copyright_file = f.read()
+        with open(os.path.join(SOURCE, "LICENSE")) as f:
+            licence = f.read()
+        self.assertTrue(copyright_file.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertIn("\nFiles: *\nCopyright: 2026 The JOSTL developers\nLicense: Expat\n", copyright_file)
+        # The licence's text word for word, as the format indents it.
+        body = copyright_file.split("License: Expat\n", 1)[1]
+        self.assertEqual(re.sub(r"(?m)^ \.?", "", body).strip(), licence.split("\n\n", 2)[2].strip())
+
+    def test_man_shows_the_manual_page(self):
+        out = subprocess.run(["man", "--warnings", "-l", os.path.join(self.root, "usr/share/man/man6/jostl.6.gz")],
+                             capture_output=True, text=True, env=dict(os.environ, MANWIDTH="80"))
+        self.assertEqual((out.returncode, out.stderr), (0, ""))
+        text = " ".join(out.stdout.split())
+        for words in ("JOSTL(6)", "/Config", "--help", "--version", "~/.config/jostl/JOSTL.ini",
+                      "XDG_CONFIG_HOME", "beside the executable", "%APPDATA%\\JOSTL\\Prank.ini",
+                      "jostl " + self.field("Version").split("-")[0]):
+            self.assertIn(words, text)
 
     def test_kwin_may_photograph_the_screen_for_the_installed_program(self):
         with open(os.path.join(self.root, "usr/share/applications/jostl.desktop")) as f:
             lines = f.read().splitlines()
         self.assertEqual(lines[0], "[Desktop Entry]")
-        self.assertIn("Exec=/usr/bin/jostl", lines)
+        self.assertIn("Exec=/usr/games/jostl", lines)
         self.assertIn("X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2", lines)
         if shutil.which("desktop-file-validate"):
             out = subprocess.run(["desktop-file-validate", os.path.join(self.root, "usr/share/applications/jostl.desktop")],
@@ -68,7 +133,7 @@ class Package(unittest.TestCase):
             self.assertEqual(out.returncode, 0, out.stdout + out.stderr)
 
     def test_the_installed_program_runs_and_makes_a_joke(self):
-        exe = os.path.join(self.root, "usr/bin/jostl")
+        exe = os.path.join(self.root, "usr/games/jostl")
         with Session(exe=exe) as s:
             s.start()  # no file yet: the sample and the instructions
             s.wait_window("^Jostlemaker$")

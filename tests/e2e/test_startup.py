@@ -1,5 +1,6 @@
 """Start-up as a user meets it: no file yet, then the sample's joke."""
 import os
+import shutil
 import socket
 import struct
 import subprocess
@@ -57,6 +58,52 @@ class FirstStart(unittest.TestCase):
             s.wait_window("^Jostlemaker$")
             self.assertEqual(s.profile("JOSTL.ini"), edited)
             self.assertEqual(os.listdir(s.profile_dir), ["JOSTL.ini"])
+
+
+class TerminalQuestions(unittest.TestCase):
+    """--help and --version answer in the terminal. Run without any display, so
+    that reaching for one would end with code 1."""
+
+    def run_without_display(self, *args, exe=None):
+        home = tempfile.mkdtemp(prefix="jostl-e2e-")
+        try:
+            env = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME")}
+            env["HOME"] = home
+            if exe:  # a joke: a link in a folder of its own
+                os.makedirs(os.path.join(home, "bin"))
+                os.symlink(os.path.abspath(JOSTL), os.path.join(home, "bin", exe))
+            done = subprocess.run([os.path.join(home, "bin", exe) if exe else JOSTL, *args], env=env,
+                                  capture_output=True, text=True, timeout=30)
+            written = [os.path.relpath(os.path.join(d, f), home) for d, _, fs in os.walk(home) for f in fs]
+            return done, [w for w in written if w != os.path.join("bin", exe or "")], home
+        finally:
+            shutil.rmtree(home)
+
+    def test_help_and_version_print_and_exit_0_without_a_window_or_a_file(self):
+        done, written, _ = self.run_without_display("--version")
+        self.assertEqual((done.returncode, done.stderr, written), (0, "", []))
+        self.assertRegex(done.stdout, r"^JOSTL \d+\.\d+\.\d+\n$")
+        done, written, _ = self.run_without_display("--help")
+        self.assertEqual((done.returncode, done.stderr, written), (0, "", []))
+        self.assertTrue(done.stdout.startswith("Usage: %s [/Config | FILE...]\n" % os.path.basename(JOSTL)))
+        folder = os.path.dirname(os.path.abspath(JOSTL))
+        self.assertIn("\njostl.ini is looked for beside the executable, in %s,\nthen in ~/.config/jostl.\n"
+                      "The sample goes to ~/.config/jostl/JOSTL.ini.\n" % folder, done.stdout)
+
+    def test_a_jokes_help_names_its_own_file_and_folder(self):
+        done, written, home = self.run_without_display("--help", exe="prank")
+        self.assertEqual((done.returncode, written), (0, []))
+        self.assertIn("Usage: prank [/Config", done.stdout)
+        self.assertIn("\nprank.ini is looked for beside the executable, in %s/bin,\n" % home, done.stdout)
+
+    def test_every_other_command_line_is_the_jokes(self):
+        # Each is a file name or the configuration argument: the program
+        # reaches for the display, finds none, says so in one line.
+        for args in (["--help", "x"], ["x", "--version"], ["-h"], ["--HELP"], ["--help="], ["--version "], ["-V"]):
+            done, written, _ = self.run_without_display(*args)
+            self.assertEqual((done.returncode, done.stdout, written), (1, "", []), args)
+            self.assertEqual(len(done.stderr.splitlines()), 1, (args, done.stderr))
 
 
 class RationedDisplay:
@@ -158,6 +205,12 @@ class NoDisplay(unittest.TestCase):
              'JOSTL: cannot open Wayland display "wayland-0" (XDG_RUNTIME_DIR is not set)'),
             ("a platform that does not exist", {"QT_QPA_PLATFORM": "nonesuch", "DISPLAY": ":987"},
              'JOSTL: cannot start the Qt platform "nonesuch"'),
+            # Platforms that start but cannot show the program: no framebuffer
+            # behind linuxfb; vkkhrdisplay draws Vulkan surfaces only.
+            ("a framebuffer that is none", {"QT_QPA_PLATFORM": "linuxfb:fb=/dev/null"},
+             'JOSTL: the Qt platform "linuxfb" found no screen'),
+            ("a platform for Vulkan windows only", {"QT_QPA_PLATFORM": "vkkhrdisplay"},
+             'JOSTL: the Qt platform "vkkhrdisplay" cannot show the program\'s windows'),
             ("the toolkit's reports switched off", {"DISPLAY": ":987", "QT_LOGGING_RULES": "*=false"},
              "JOSTL: no display could be opened"),
         ]

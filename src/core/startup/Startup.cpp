@@ -36,6 +36,13 @@ bool IsConfigArgument(std::string_view firstArg) {
     return cut.find_first_of("/cC") != std::string::npos;
 }
 
+CommandLineQuestion QuestionAsked(const std::vector<std::string>& args) {
+    if (args.size() != 1) return CommandLineQuestion::None;
+    if (args.front() == "--help") return CommandLineQuestion::Help;
+    if (args.front() == "--version") return CommandLineQuestion::Version;
+    return CommandLineQuestion::None;
+}
+
 std::string IniNameFromArguments(const std::vector<std::string>& args) {
     std::string name;
     for (const std::string& arg : args) name = CutChars(CutChars(name + arg, kTextLimit) + " ", kTextLimit);
