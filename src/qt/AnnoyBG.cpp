@@ -17,6 +17,7 @@
 #include "MonitorCover.h"
 #include "Prefault.h"
 #include "ScreenCapture.h"
+#include "ScreenCaptureX11.h"
 
 using namespace jostl;
 
@@ -82,8 +83,8 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
     CaptureDesktop();
     if (coverOtherMonitors) {
         covers_ = CoverOtherMonitors(*capture_, screen, this);
-        for (TMonitorCover* cover : covers_) {
-            connect(cover, &TMonitorCover::Clicked, this, [this](QPoint global) {
+        if (covers_) {
+            connect(covers_.get(), &MonitorCovers::Clicked, this, [this](QPoint global) {
                 // Backdrop coordinates: those of the dialog's screen; another monitor is outside it.
                 const QPoint at = global - geometry().topLeft();
                 joke_->MouseDown(at.x(), at.y());
@@ -119,11 +120,17 @@ void TBackgroundForm::CaptureDesktop() {
 }
 
 void TBackgroundForm::ShowCovers() {
-    for (TMonitorCover* cover : covers_) cover->ShowCover();
+    if (covers_) covers_->Show();
 }
 
 void TBackgroundForm::ShowBackdrop() {
     ShowCovers();
+    // The display fills the window with its picture as it maps, before the
+    // first paint arrives: never a black frame first.
+    if (!surface_ && !backgroundOffered_) {
+        backgroundOffered_ = true;
+        SetBackgroundPicture(*this, desktopImage_);  // elsewhere the first paint shows it
+    }
     showFullScreen();
     raise();
     activateWindow();

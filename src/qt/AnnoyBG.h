@@ -11,7 +11,7 @@
 #include "joke/JokeScreen.h"
 
 class DesktopSurface;
-class TMonitorCover;
+class MonitorCovers;
 class QPushButton;
 class ScreenCapture;
 class TLineLabel;
@@ -79,7 +79,8 @@ private:
 
     QImage desktopImage_;  // null where the picture is kept in the display server instead
     DesktopSurface* surface_ = nullptr;  // shows the picture kept by the display server
-    std::vector<TMonitorCover*> covers_;  // the other monitors' pictures
+    std::unique_ptr<MonitorCovers> covers_;  // the other monitors' pictures
     bool painting_ = false;               // inside the backdrop's own paint
     bool prefaulted_ = false;
+    bool backgroundOffered_ = false;      // the picture offered to the display as the window's background
 };

@@ -46,8 +46,9 @@ void TAnnoyForm::ShowOnScreen() {
     show();
 }
 
-void TAnnoyForm::PlaceUnshown() {
-    if (const QScreen* s = QGuiApplication::primaryScreen()) {
+void TAnnoyForm::PlaceUnshown(QScreen* s) {
+    if (s) {
+        setScreen(s);
         const jostl::Rect outer = CentredOn(*s);
         setGeometry(outer.left, outer.top, outer.width, outer.height);
     }

@@ -17,6 +17,7 @@
 #include "Program.h"
 #include "MakeScreenCapture.h"
 #include "startup/Startup.h"
+#include "SureEnd.h"
 
 namespace {
 
@@ -77,10 +78,13 @@ int main(int argc, char** argv) {
         if (!capture->PhotographsDialogWindow()) startup_marks::Mark("photographed");
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, JostlApplication::Title(), QString::fromStdString(jostl::WithFullStop(e.what())));
+        EndWithin(kTeardownGrace, 1);
         return 1;
     }
     JostlApplication::SetTitle(QStringLiteral("JOSTL"));
     Program program(settings, std::move(capture), MakeProcessStarter());
     program.Start();
-    return app.exec();
+    const int code = app.exec();
+    EndWithin(kTeardownGrace, code);
+    return code;
 }
