@@ -418,10 +418,15 @@ protected:
     // Makes the file anew with `content` under all its names; answers the
     // names in every folder concerned, to compare with after a save.
     std::map<std::string, std::vector<std::string>> Prepare(const SavePath& c, const std::string& content) {
-        for (const std::string& dir : {Path("home"), Path("home/bin"), Path("home/locked")}) {
+        // What an earlier attempt's kill left (records, temporary files) goes
+        // too: a record of an inode the file system hands out again would
+        // otherwise be found by this attempt, and shift its steps.
+        for (const std::string& dir : {Path("home"), Path("home/bin"), Path("home/locked"), ProfileDir()}) {
             fs::create_directories(dir);
             Own(dir, kUser);
             chmod(dir.c_str(), 0755);
+            for (const auto& entry : fs::directory_iterator(dir))
+                if (entry.path().filename().string().rfind(".jostl-", 0) == 0) fs::remove(entry.path());
         }
         for (const std::string& name : c.names) fs::remove(name);
         File(c.names[0], content, c.user, 0640);
