@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+#include "DesignedForm.h"
 #include "joke/DialogFrame.h"
 #include "joke/JokeScreen.h"
 
@@ -16,8 +17,8 @@ public:
     // Shown centred on the primary screen, to be photographed.
     void ShowOnScreen();
     // Never shown: it only holds the place, title, font and colours the
-    // dialog is drawn with; its place is its outer bounds.
-    void PlaceUnshown();
+    // dialog is drawn with; its place is its outer bounds, centred on `screen`.
+    void PlaceUnshown(QScreen* screen);
 
     // jostl::DialogView
     void SetCaption(std::string_view title) override;
@@ -36,4 +37,5 @@ private:
     void FormPaint();
 
     jostl::JokeScreen* joke_ = nullptr;
+    DesignedForm form_;
 };

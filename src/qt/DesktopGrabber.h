@@ -3,7 +3,6 @@
 
 // One way of photographing the whole desktop in a Wayland session, before any
 // window of the program exists. DesktopPhotograph.h tries them in order.
-// One way of photographing the desktop.
 class DesktopGrabber {
 public:
     virtual ~DesktopGrabber() = default;
@@ -12,6 +11,7 @@ public:
     // The whole desktop, in the form PhotographThroughPortal returns: opaque,
     // ARGB32_Premultiplied, covering every screen's logical place at one
     // scale (device pixels where the screens have them). Null when this way
-    // failed: the next one is tried.
+    // failed: the next one is tried. Throws jostl::ScreenPhotographError
+    // where no later way may serve either.
     virtual QImage Photograph() = 0;
 };

@@ -1,12 +1,15 @@
 #include "DisplayCheck.h"
 
+#include <QGuiApplication>
 #include <QString>
+#include <QWindow>
 #include <QtGlobal>
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -24,6 +27,8 @@ std::vector<std::string> gTried;  // platform plugins the toolkit could not star
 QtMessageHandler gPrevious = nullptr;
 int gStderr = -1;  // the real stderr while the toolkit's output is held back
 int gHeld = -1;    // what was written to stderr meanwhile
+bool gProbing = false;    // a window is being made to try the platform
+bool gComplained = false;  // the toolkit warned meanwhile
 
 // The toolkit reports each platform it gave up on as
 // Could not load the Qt platform plugin "xcb" in "" even though it was found.
@@ -49,18 +54,39 @@ void WriteAll(int fd, std::string_view text) {
     }
 }
 
-void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtFatalMsg) {
-        // The only fatal message while the application object is being built
-        // is the toolkit's "no platform could be started".
-        std::string line;
-        {
-            const std::lock_guard lock(gMutex);
-            line = DisplayFailureLine(gTried) + "\n";
-        }
-        WriteAll(gStderr >= 0 ? gStderr : STDERR_FILENO, line);
-        _exit(1);
+std::string PlatformName(std::string platform) { return platform.substr(0, platform.find(':')); }
+
+// The platforms the toolkit gave up on, and the one it was starting when it
+// stopped: a plugin that fails in its own way (eglfs without a graphics card)
+// reports nothing before its fatal message.
+std::vector<std::string> Tried() {
+    std::vector<std::string> tried;
+    {
+        const std::lock_guard lock(gMutex);
+        tried = gTried;
     }
+    const QStringList wanted = qEnvironmentVariable("QT_QPA_PLATFORM").split(u';', Qt::SkipEmptyParts);
+    for (const QString& entry : wanted) {
+        const std::string name = PlatformName(entry.trimmed().toStdString());
+        if (std::none_of(tried.begin(), tried.end(), [&](const std::string& t) { return PlatformName(t) == name; })) {
+            tried.push_back(name);
+            break;
+        }
+    }
+    return tried;
+}
+
+// Ends the program with its one line, in place of everything held back.
+[[noreturn]] void Fail(const std::string& line) {
+    WriteAll(gStderr >= 0 ? gStderr : STDERR_FILENO, line + "\n");
+    _exit(1);
+}
+
+void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // The only fatal message while the application object is being built is
+    // the toolkit's (or a platform plugin's) "no platform could be started".
+    if (type == QtFatalMsg) Fail(DisplayFailureLine(Tried()));
+    if (gProbing && (type == QtWarningMsg || type == QtCriticalMsg)) gComplained = true;
     RecordPlatform(message);
     if (gPrevious) {
         gPrevious(type, context, message);
@@ -100,7 +126,7 @@ void ReleaseStderr() {
 }
 
 std::string Reason(std::string platform) {
-    platform = platform.substr(0, platform.find(':'));  // "xcb:option" is still xcb
+    platform = PlatformName(platform);  // "xcb:option" is still xcb
     if (platform.rfind("xcb", 0) == 0) {
         const std::string display = Env("DISPLAY");
         if (display.empty()) return "no display to open: DISPLAY is not set";
@@ -138,9 +164,36 @@ DisplayGuard::DisplayGuard() {
     gPrevious = qInstallMessageHandler(OnMessage);
 }
 
-DisplayGuard::~DisplayGuard() { Opened(); }
+// What keeps a platform that started from showing the program: no screen
+// (linuxfb without a framebuffer), or no window of the kind the program's are
+// (vkkhrdisplay makes Vulkan surfaces only; it warns, and the window never
+// shows). Empty when it can show them.
+std::string UnusablePlatform() {
+    const QString platform = QGuiApplication::platformName();
+    const std::string quoted = "the Qt platform \"" + platform.toStdString() + "\"";
+    if (!QGuiApplication::primaryScreen()) return quoted + " found no screen";
+    // The platforms the program is made for make its windows once they start;
+    // any other is tried with a native window, made and dropped unshown.
+    if (platform == u"xcb" || platform.startsWith(u"wayland")) return {};
+    QWindow probe;
+    probe.setSurfaceType(QSurface::RasterSurface);
+    gProbing = true;
+    probe.create();
+    gProbing = false;
+    if (!probe.handle() || probe.surfaceType() != QSurface::RasterSurface || gComplained)
+        return quoted + " cannot show the program's windows";
+    return {};
+}
+
+DisplayGuard::~DisplayGuard() { Release(); }
 
 void DisplayGuard::Opened() {
+    if (open_) return;
+    if (const std::string unusable = UnusablePlatform(); !unusable.empty()) Fail("JOSTL: " + unusable);
+    Release();
+}
+
+void DisplayGuard::Release() {
     if (open_) return;
     open_ = true;
     qInstallMessageHandler(gPrevious);

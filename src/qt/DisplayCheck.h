@@ -2,8 +2,9 @@
 // The toolkit opens its display while the application object is built, and
 // when it cannot it prints its own lines and aborts. Between this guard's
 // construction and Opened(), that failure (whichever platform the toolkit
-// tried) is one line on stderr and exit code 1 instead; anything else written
-// to stderr meanwhile is held back and shown once the display is open.
+// tried) is one line on stderr and exit code 1 instead; so is a platform that
+// started but has no screen or cannot show a window. Anything else written to
+// stderr meanwhile is held back and shown once the display is open.
 #include <string>
 #include <vector>
 
@@ -14,10 +15,12 @@ public:
     DisplayGuard(const DisplayGuard&) = delete;
     DisplayGuard& operator=(const DisplayGuard&) = delete;
 
-    // After the application object: the display is open.
+    // After the application object: checks that the platform can show the
+    // program's windows; then the display is open.
     void Opened();
 
 private:
+    void Release();
     bool open_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "base/StartupMarks.h"
 #include "DesignedFonts.h"
 #include "DisplayCheck.h"
 #include "startup/Messages.h"
@@ -16,6 +17,7 @@
 #include "Program.h"
 #include "MakeScreenCapture.h"
 #include "startup/Startup.h"
+#include "SureEnd.h"
 
 namespace {
 
@@ -73,12 +75,16 @@ int main(int argc, char** argv) {
         jostl::SettingsStartup(exePath, args, settings);
         // Before any window: none of the program's may be in the picture.
         if (!settings.ConfigMode) capture->PhotographBeforeWindows();
+        if (!capture->PhotographsDialogWindow()) startup_marks::Mark("photographed");
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, JostlApplication::Title(), QString::fromStdString(jostl::WithFullStop(e.what())));
+        EndWithin(kTeardownGrace, 1);
         return 1;
     }
     JostlApplication::SetTitle(QStringLiteral("JOSTL"));
     Program program(settings, std::move(capture), MakeProcessStarter());
     program.Start();
-    return app.exec();
+    const int code = app.exec();
+    EndWithin(kTeardownGrace, code);
+    return code;
 }

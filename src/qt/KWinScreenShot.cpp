@@ -3,18 +3,33 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "platform/PlatformPaths.h"
+#include "startup/DesktopSession.h"
 
 namespace {
 
 const QString kService = QStringLiteral("org.kde.KWin.ScreenShot2");
 const QString kPath = QStringLiteral("/org/kde/KWin/ScreenShot2");
+
+// What KWin answers a program no .desktop file grants the interface.
+const QString kNotAuthorized = QStringLiteral("org.kde.KWin.ScreenShot2.Error.NoAuthorized");
+// KDE's index may take a while to build on a slow disk.
+constexpr int kIndexWaitMs = 15000;
 
 // A few screens of 8K still fit; a broken answer cannot ask for more.
 constexpr qint64 kPictureLimit = qint64(2048) << 20;
@@ -56,16 +71,93 @@ bool ReadAll(int fd, char* into, qint64 size, std::chrono::steady_clock::time_po
     }
 }
 
+// KWin looks its grants up in KDE's application index: each user's own
+// cache, rebuilt lazily, so right after the package was installed it may not
+// list the package's .desktop file yet (nor can the package rebuild a user's
+// cache). True when an index builder ran.
+bool RebuildApplicationIndex() {
+    bool rebuilt = false;
+    for (const char* builder : {"kbuildsycoca6", "kbuildsycoca5"}) {
+        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(builder));
+        if (path.isEmpty()) continue;
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(path, {});
+        if (process.waitForFinished(kIndexWaitMs) && process.exitStatus() == QProcess::NormalExit) {
+            rebuilt = true;
+            continue;
+        }
+        process.kill();
+        process.waitForFinished();
+    }
+    return rebuilt;
+}
+
+// The command line the process was started with, as the kernel keeps it (Qt
+// was given the program's name alone).
+std::vector<std::string> OwnCommandLine() {
+    QFile file(QStringLiteral("/proc/self/cmdline"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray all = file.readAll();
+    std::vector<std::string> args;
+    for (qsizetype start = 0; start < all.size();) {
+        const qsizetype end = all.indexOf('\0', start);
+        const qsizetype stop = end < 0 ? all.size() : end;
+        args.emplace_back(all.constData() + start, size_t(stop - start));
+        start = stop + 1;
+    }
+    return args;
+}
+
 }  // namespace
 
-KWinScreenShot::KWinScreenShot(QDBusConnection bus, std::chrono::milliseconds patience)
-    : bus_(std::move(bus)), patience_(patience) {}
+bool RunsExecutable(const QString& granted) {
+    // As KWin judges a caller: the kernel's record of its executable against
+    // the file the .desktop file names, links resolved.
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const QString target = QFileInfo(granted).canonicalFilePath();
+    return !self.isEmpty() && self == target;
+}
+
+void HandOverTo(const QString& granted) {
+    const QByteArray target = QFile::encodeName(granted);
+    if (access(target.constData(), X_OK) != 0) return;
+    std::vector<std::string> args = OwnCommandLine();
+    if (args.empty()) return;
+    // The joke's full path as the program's name: the granted program then
+    // finds the joke's file and folder exactly as the joke would have.
+    args[0] = jostl::ExecutablePath(args[0]);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    execv(target.constData(), argv.data());
+}
+
+struct KWinScreenShot::Answer {
+    QImage picture;
+    bool refused = false;
+};
+
+KWinScreenShot::KWinScreenShot(QDBusConnection bus, std::chrono::milliseconds patience, QString granted)
+    : bus_(std::move(bus)), patience_(patience), granted_(std::move(granted)) {}
 
 bool KWinScreenShot::CanServe() {
     return bus_.isConnected() && bus_.interface() && bus_.interface()->isServiceRegistered(kService).value();
 }
 
 QImage KWinScreenShot::Photograph() {
+    Answer answer = Capture();
+    if (answer.refused) {
+        if (!RunsExecutable(granted_)) HandOverTo(granted_);
+        else if (RebuildApplicationIndex()) answer = Capture();
+        if (answer.refused) throw jostl::ScreenPhotographError(jostl::JokeAsLinkOnKde(granted_.toStdString()));
+    }
+    return answer.picture;
+}
+
+KWinScreenShot::Answer KWinScreenShot::Capture() {
     const auto deadline = std::chrono::steady_clock::now() + patience_;
     Pipe pipe;
     if (pipe.read < 0) return {};
@@ -76,8 +168,9 @@ QImage KWinScreenShot::Photograph() {
              << QVariant::fromValue(QDBusUnixFileDescriptor(pipe.write));
         pipe.CloseWrite();
         // Refused (no .desktop file grants it), or a KWin without this call:
-        // the next way.
+        // no picture.
         const QDBusMessage reply = bus_.call(call, QDBus::BlockWithGui, int(patience_.count()));
+        if (reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == kNotAuthorized) return {{}, true};
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
         results = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
     }  // the message's copy of the pipe's end closed: the end of KWin's writing is the end of the pipe
@@ -103,5 +196,5 @@ QImage KWinScreenShot::Photograph() {
     raw.convertTo(QImage::Format_RGB32);
     raw.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
     raw.setDevicePixelRatio(1.0);
-    return raw;
+    return {raw};
 }

@@ -8,18 +8,38 @@
 
 // KDE Plasma: KWin photographs its workspace without the pointer, at the
 // screens' native resolution, and writes the raw pixels into a pipe of ours.
-// KWin answers only programs whose installed .desktop file names their
-// executable and lists its screenshot interface; others are refused.
+// KWin answers only the executable that an installed .desktop file names and
+// grants its screenshot interface (the package's /usr/games/jostl).
 class KWinScreenShot : public DesktopGrabber {
 public:
+    // `granted`: the executable the package's .desktop file names.
     explicit KWinScreenShot(QDBusConnection bus = QDBusConnection::sessionBus(),
-                            std::chrono::milliseconds patience = std::chrono::seconds(5));
+                            std::chrono::milliseconds patience = std::chrono::seconds(5),
+                            QString granted = QStringLiteral(JOSTL_GRANTED_EXECUTABLE));
 
     // KWin's screenshot service is on the session bus (it is never started for us).
     bool CanServe() override;
+    // Refused, a joke under another name (a renamed copy) hands itself over:
+    // the process becomes the granted program (exec), started as the joke
+    // was, under the joke's own path, so its file, its editor's save and
+    // Quit's command stay the joke's; the picture is then taken there. The
+    // granted program itself, refused, has KDE's application index rebuilt
+    // and asks once more. Still refused: throws jostl::ScreenPhotographError,
+    // for the portal's picture on KDE would hold the pointer.
     QImage Photograph() override;
 
 private:
+    struct Answer;
+    Answer Capture();
+
     QDBusConnection bus_;
     std::chrono::milliseconds patience_;
+    QString granted_;
 };
+
+// Whether this process runs `granted` itself (not a copy, a link resolved).
+bool RunsExecutable(const QString& granted);
+
+// Becomes `granted` (exec), started with this process's own command line
+// under the joke's full path. Returns only where it cannot.
+void HandOverTo(const QString& granted);

@@ -7,6 +7,7 @@
 
 #include "DesktopSurface.h"
 #include "ScreenCapture.h"
+#include "ScreenCaptureX11.h"
 
 TMonitorCover::TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> capture, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), screen_(screen), capture_(std::move(capture)) {
@@ -39,6 +40,11 @@ void TMonitorCover::Capture() {
 void TMonitorCover::ShowCover() {
     if (!screen_ || (isVisible() && !isMinimized())) return;
     setGeometry(screen_->geometry());
+    // Filled with its picture as it maps: never a black frame first.
+    if (!surface_ && !backgroundOffered_) {
+        backgroundOffered_ = true;
+        SetBackgroundPicture(*this, picture_);  // elsewhere the first paint shows it
+    }
     showFullScreen();
 }
 
@@ -61,7 +67,26 @@ void TMonitorCover::paintEvent(QPaintEvent*) {
 
 void TMonitorCover::mousePressEvent(QMouseEvent* event) { emit Clicked(event->globalPosition().toPoint()); }
 
-std::vector<TMonitorCover*> CoverOtherMonitors(const ScreenCapture& way, const QScreen* dialogScreen, QWidget* owner) {
+namespace {
+
+// A window per monitor.
+class WindowCovers : public MonitorCovers {
+public:
+    explicit WindowCovers(std::vector<TMonitorCover*> covers) : covers_(std::move(covers)) {
+        for (TMonitorCover* cover : covers_) connect(cover, &TMonitorCover::Clicked, this, &MonitorCovers::Clicked);
+    }
+    void Show() override {
+        for (TMonitorCover* cover : covers_) cover->ShowCover();
+    }
+
+private:
+    std::vector<TMonitorCover*> covers_;  // owned by the owner window
+};
+
+}  // namespace
+
+std::unique_ptr<MonitorCovers> CoverOtherMonitors(ScreenCapture& way, const QScreen* dialogScreen, QWidget* owner) {
+    if (auto overlays = way.OverlayCovers(dialogScreen, owner)) return overlays;
     std::vector<TMonitorCover*> covers;
     for (QScreen* screen : QGuiApplication::screens()) {
         if (screen == dialogScreen || screen->geometry().isEmpty()) continue;
@@ -69,6 +94,7 @@ std::vector<TMonitorCover*> CoverOtherMonitors(const ScreenCapture& way, const Q
         if (!capture) break;
         covers.push_back(new TMonitorCover(screen, std::move(capture), owner));
     }
+    if (covers.empty()) return nullptr;
     for (TMonitorCover* cover : covers) cover->Capture();
-    return covers;
+    return std::make_unique<WindowCovers>(std::move(covers));
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <QObject>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -10,13 +11,32 @@
 class DesktopSurface;
 class ScreenCapture;
 
-// The frozen picture of a monitor other than the dialog's: a frameless window
-// over that monitor showing what it showed at the capture. It carries no
-// controls; a click on it is a click outside the dialog.
+// The frozen pictures of the monitors other than the dialog's, each showing
+// what its monitor showed at the capture. They carry no controls; a click on
+// one is a click outside the dialog.
+class MonitorCovers : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Shows them, also after a minimise; no effect when they are shown.
+    virtual void Show() = 0;
+
+signals:
+    // A press of any mouse button, at this place of the desktop (the screens'
+    // logical coordinates).
+    void Clicked(QPoint global);
+};
+
+// Covers for every monitor but the dialog's, each photographed at once in the
+// way of `way`; null where that way keeps to one monitor. `owner` is the
+// backdrop: the covers are minimised with it.
+std::unique_ptr<MonitorCovers> CoverOtherMonitors(ScreenCapture& way, const QScreen* dialogScreen, QWidget* owner);
+
+// One monitor's cover as a frameless window of its own over that monitor, kept
+// with its owner by the window manager: where the display offers nothing else.
 class TMonitorCover : public QWidget {
     Q_OBJECT
 public:
-    // A window of its own, kept with owner by the window manager.
     TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> capture, QWidget* owner);
     ~TMonitorCover() override;
 
@@ -26,7 +46,6 @@ public:
     void ShowCover();
 
 signals:
-    // A press of any mouse button, at this global place.
     void Clicked(QPoint global);
 
 protected:
@@ -39,8 +58,5 @@ private:
     std::unique_ptr<ScreenCapture> capture_;
     QImage picture_;
     DesktopSurface* surface_ = nullptr;
+    bool backgroundOffered_ = false;
 };
-
-// A cover for every monitor but the dialog's, each photographed at once in
-// the way of `way`; none where that way keeps to one monitor.
-std::vector<TMonitorCover*> CoverOtherMonitors(const ScreenCapture& way, const QScreen* dialogScreen, QWidget* owner);

@@ -11,25 +11,64 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "startup/DesktopSession.h"
-
 
 namespace {
 
 const QString kPortal = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+// Where the portal keeps its answer to "may programs take screenshots?": the
+// desktop's own, unsandboxed programs are the application "".
+const QString kStore = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+const QString kStorePath = QStringLiteral("/org/freedesktop/impl/portal/PermissionStore");
+const QString kTable = QStringLiteral("screenshot");
+const QString kEntry = QStringLiteral("screenshot");
 
 // A photograph of a few screens of 8K still fits; a broken file cannot ask
 // for more.
 constexpr int kPictureLimitMiB = 2048;
 // A portal that took no answer in a minute may take no close either.
 constexpr int kCloseWaitMs = 2000;
+constexpr int kStoreWaitMs = 2000;
+
+enum class Stored { Nothing, Yes, No };
+
+Stored AnswerIn(const QDBusArgument& permissions) {
+    const QStringList answer = qdbus_cast<QMap<QString, QStringList>>(permissions).value(QString());
+    if (answer.contains(QLatin1String("yes"))) return Stored::Yes;
+    if (answer.contains(QLatin1String("no"))) return Stored::No;
+    return Stored::Nothing;
+}
+
+// The answer the portal keeps for the program; nothing where there is none
+// (or no store to ask), and then the portal asks the user first.
+Stored StoredAnswer(const QDBusConnection& bus) {
+    const QDBusMessage reply = bus.call(
+        QDBusMessage::createMethodCall(kStore, kStorePath, kStore, QStringLiteral("Lookup")) << kTable << kEntry,
+        QDBus::BlockWithGui, kStoreWaitMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return Stored::Nothing;
+    return AnswerIn(reply.arguments().constFirst().value<QDBusArgument>());
+}
+
+// The one sentence on allowing screenshots again, with the tool at hand that
+// resets the kept answer; none without such a tool.
+std::string HowToAllowAgain() {
+    if (!QStandardPaths::findExecutable(QStringLiteral("flatpak")).isEmpty())
+        return jostl::AllowScreenshotsAgain("flatpak permission-remove screenshot screenshot");
+    if (!QStandardPaths::findExecutable(QStringLiteral("busctl")).isEmpty())
+        return jostl::AllowScreenshotsAgain(
+            "busctl --user call org.freedesktop.impl.portal.PermissionStore /org/freedesktop/impl/portal/PermissionStore "
+            "org.freedesktop.impl.portal.PermissionStore Delete ss screenshot screenshot");
+    return {};
+}
 
 // One Screenshot request: the answer comes as the Response signal of a
 // request object whose path the caller can tell in advance, so the program
@@ -37,10 +76,16 @@ constexpr int kCloseWaitMs = 2000;
 class PortalRequest : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
-    explicit PortalRequest(QDBusConnection bus) : bus_(std::move(bus)) {}
+    explicit PortalRequest(QDBusConnection bus) : bus_(std::move(bus)) {
+        patience_.setSingleShot(true);
+        connect(&patience_, &QTimer::timeout, &loop_, [this] { loop_.exit(); });
+    }
     // Unhooked here and now: a later request must not lose its answer to the
     // removal of this one's hook.
-    ~PortalRequest() override { Listen(QString()); }
+    ~PortalRequest() override {
+        Listen(QString());
+        WatchStore(false);
+    }
 
     // The picture's file, or empty when the portal refused or did not answer.
     QString Ask(std::chrono::milliseconds patience) {
@@ -50,19 +95,25 @@ public:
         QString sender = bus_.baseService().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         Listen(kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token);
+        patience_.setInterval(patience);
+        // With no answer kept, the desktop asks the user first, and waits as
+        // long as they take: so does the program, until the answer is kept.
+        WatchStore(true);
+        if (StoredAnswer(bus_) == Stored::Nothing) waitingForUser_ = true;
+        else patience_.start();
 
         QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
                                                            QStringLiteral("Screenshot"));
         call << QString() << QVariantMap{{QStringLiteral("handle_token"), token},
                                          {QStringLiteral("interactive"), false}};
-        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, int(patience.count())), this);
+        // The call itself returns at once, before any question: the answer
+        // comes later, as a signal.
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, &PortalRequest::Called);
 
-        QTimer::singleShot(patience, &loop_, [this] { loop_.exit(); });
         if (!done_) loop_.exec();
-        // Unanswered: the desktop's question (a permission dialog) may still
-        // be open. It goes before the program's message comes, which would
-        // otherwise open under it, out of reach.
+        // Unanswered though no question stands: a backend that hangs. Closed,
+        // so that nothing of it lingers on the screen.
         if (!done_ && !listening_.isEmpty()) Close(listening_);
         return uri_.isLocalFile() ? uri_.toLocalFile() : QString();
     }
@@ -77,6 +128,17 @@ private slots:
         Finish();
     }
 
+    // The store's Changed(table, id, deleted, data, permissions): the user's
+    // answer kept, the question is gone; the backend's work remains.
+    void StoreChanged(const QDBusMessage& change) {
+        const QList<QVariant> a = change.arguments();
+        if (!waitingForUser_ || a.size() < 5 || a[0].toString() != kTable || a[1].toString() != kEntry) return;
+        if (change.service() != bus_.interface()->serviceOwner(kStore).value()) return;
+        if (AnswerIn(a[4].value<QDBusArgument>()) == Stored::Nothing) return;
+        waitingForUser_ = false;
+        patience_.start();
+    }
+
 private:
     void Listen(const QString& path) {
         if (path == listening_) return;
@@ -87,6 +149,15 @@ private:
         if (!path.isEmpty())
             bus_.connect(QString(), path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"), this,
                          SLOT(Response(uint, QVariantMap)));
+    }
+
+    void WatchStore(bool on) {
+        if (on == watchingStore_) return;
+        watchingStore_ = on;
+        if (on)
+            bus_.connect(QString(), kStorePath, kStore, QStringLiteral("Changed"), this, SLOT(StoreChanged(QDBusMessage)));
+        else
+            bus_.disconnect(QString(), kStorePath, kStore, QStringLiteral("Changed"), this, SLOT(StoreChanged(QDBusMessage)));
     }
 
     void Close(QString request) {  // a copy: Listen clears the member it came from
@@ -112,9 +183,12 @@ private:
 
     QDBusConnection bus_;
     QEventLoop loop_;
+    QTimer patience_;
     QString listening_;
     QUrl uri_;
     bool done_ = false;
+    bool waitingForUser_ = false;
+    bool watchingStore_ = false;
 };
 
 QImage ReadAndDelete(const QString& path) {
@@ -137,7 +211,11 @@ QImage PhotographThroughPortal(std::chrono::milliseconds patience) {
     if (!bus.isConnected()) throw jostl::ScreenPhotographError();
     PortalRequest request(bus);
     const QString path = request.Ask(patience);
-    if (path.isEmpty()) throw jostl::ScreenPhotographError();
+    if (path.isEmpty()) {
+        // Denied, now or before: the portal keeps that answer.
+        if (StoredAnswer(bus) == Stored::No) throw jostl::ScreenPhotographError(HowToAllowAgain());
+        throw jostl::ScreenPhotographError();
+    }
     QImage picture = ReadAndDelete(path);
     if (picture.isNull()) throw jostl::ScreenPhotographError();
     // Opaque, whatever the file said: a compositor blends a window's

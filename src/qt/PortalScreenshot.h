@@ -6,14 +6,17 @@
 // The desktop portal's photograph of the whole desktop, for Wayland sessions,
 // where no program may read the screen.
 
-// How long the portal may take: long enough for a person to answer a
-// desktop's one-time permission question, not so long that anyone waits
-// forever on a backend that never answers.
+// How long the portal may take once no question of the desktop's stands:
+// long enough for a slow backend, not so long that anyone waits forever on
+// one that never answers.
 constexpr std::chrono::seconds kPortalPatience{60};
 
 // Asks the portal for a photograph of the whole desktop and waits for it,
 // running the event loop meanwhile. The file the portal wrote is deleted once
-// read. Unanswered within patience, the request is closed, and with it any
-// question the desktop still shows. Throws jostl::ScreenPhotographError when
-// there is no picture.
+// read. While the desktop may be asking the user whether programs may take
+// screenshots (no answer to that question is stored yet), the wait has no
+// end: the question is on the screen, and a message now would open under it.
+// Otherwise, unanswered within patience, the request is closed. Throws
+// jostl::ScreenPhotographError when there is no picture; after a Deny the
+// portal keeps, its message says how to allow screenshots again.
 QImage PhotographThroughPortal(std::chrono::milliseconds patience = kPortalPatience);

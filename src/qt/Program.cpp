@@ -9,7 +9,6 @@
 #include "GetTitle.h"
 #include "ProcessStart.h"
 #include "ScreenCapture.h"
-#include "StartupMarks.h"
 
 Program::Program(jostl::JokeSettings& settings, std::unique_ptr<ScreenCapture> capture,
                  std::unique_ptr<ProcessStarter> starter)
@@ -18,8 +17,8 @@ Program::Program(jostl::JokeSettings& settings, std::unique_ptr<ScreenCapture> c
 Program::~Program() = default;
 
 void Program::Start() {
-    startup_marks::Mark("settings");
     const bool photographed = capture_->PhotographsDialogWindow();
+    QScreen* const dialogScreen = capture_->DialogScreen();
     // The window objects first, then the objects that decide for them; the
     // creation handlers then run in the design's order, each window complete
     // before the next one's. The editor's windows are made in every way, but
@@ -40,7 +39,7 @@ void Program::Start() {
         annoy_->FormCreate();
         // Shown at the end of its creation: its first paint starts the rest.
         if (photographed) annoy_->ShowOnScreen();
-        else annoy_->PlaceUnshown();
+        else annoy_->PlaceUnshown(dialogScreen);
     });
     JostlApplication::Guarded([&] { config_->FormCreate(); });
     JostlApplication::Guarded([&] { backdrop_->FormCreate(); });

@@ -5,6 +5,12 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "MonitorCover.h"
+
+QScreen* ScreenCapture::DialogScreen() const { return QGuiApplication::primaryScreen(); }
+
+std::unique_ptr<MonitorCovers> ScreenCapture::OverlayCovers(const QScreen*, QWidget*) { return nullptr; }
+
 bool ScreenCapture::CaptureAsBackground(const QWidget&, const QWidget&) { return false; }
 
 QImage ScreenCapture::Piece(const QRect&) { return {}; }

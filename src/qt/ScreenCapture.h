@@ -3,7 +3,9 @@
 
 #include <memory>
 
+class MonitorCovers;
 class QRect;
+class QScreen;
 class QWidget;
 
 // One way of taking the screen. The way is chosen once, at start, by
@@ -19,9 +21,16 @@ public:
     // Whether the real dialog window is shown and photographed; otherwise it
     // is drawn on the photograph and never mapped.
     virtual bool PhotographsDialogWindow() const { return true; }
+    // The monitor the dialog opens on: the primary, unless the session's
+    // compositor puts and focuses new windows on another.
+    virtual QScreen* DialogScreen() const;
     // The same way for another monitor's cover; none where the joke keeps to
     // the dialog's monitor.
     virtual std::unique_ptr<ScreenCapture> ForAnotherScreen() const { return nullptr; }
+    // The other monitors' covers where this way makes a kind of its own
+    // (overlays of a Wayland compositor); null: a window per monitor, each
+    // photographed through ForAnotherScreen.
+    virtual std::unique_ptr<MonitorCovers> OverlayCovers(const QScreen* dialogScreen, QWidget* owner);
 
     // The whole screen the window is on, every window on it included, in
     // device pixels, in the premultiplied 32-bit format of Qt's raster

@@ -9,21 +9,54 @@
 
 #include "joke/DialogFrame.h"
 #include "DrawnDialog.h"
+#include "ActiveOutput.h"
 #include "DesktopPhotograph.h"
+#include "MonitorCover.h"
+#include "WaylandCovers.h"
 
 namespace {
 
 class PictureCapture : public ScreenCapture {
 public:
     explicit PictureCapture(std::function<QImage()> photograph) : photograph_(std::move(photograph)) {}
+    // Another monitor's part of the same photograph, with no dialog on it.
+    explicit PictureCapture(QImage desktop) : desktop_(std::move(desktop)), drawsDialog_(false) {}
 
-    void PhotographBeforeWindows() override { desktop_ = photograph_(); }
+    void PhotographBeforeWindows() override {
+        desktop_ = photograph_();
+        // With one monitor there is no other place for the dialog.
+        if (QGuiApplication::screens().size() > 1) active_ = ActiveOutput();
+    }
     bool PhotographsDialogWindow() const override { return false; }
 
-    // The dialog window's screen cut out of the photograph, in device pixels,
-    // with the dialog drawn at the window's outer bounds.
-    QImage Capture(const QWidget& dialog) override {
-        const QScreen* screen = dialog.screen();
+    // Where the compositor will put the backdrop and give it the keyboard.
+    QScreen* DialogScreen() const override {
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        for (QScreen* s : screens)
+            if (!active_.isEmpty() && s->geometry() == active_) return s;
+        for (QScreen* s : screens)
+            if (!active_.isEmpty() && s->geometry().contains(active_.center())) return s;
+        return ScreenCapture::DialogScreen();
+    }
+
+    std::unique_ptr<ScreenCapture> ForAnotherScreen() const override {
+        if (!ShowsEveryScreen()) return nullptr;
+        return std::make_unique<PictureCapture>(desktop_);
+    }
+
+    std::unique_ptr<MonitorCovers> OverlayCovers(const QScreen* dialogScreen, QWidget* owner) override {
+        if (!ShowsEveryScreen()) return nullptr;
+        auto covers = MakeWaylandCovers(desktop_, dialogScreen, owner);
+        // The covers keep their own parts; the dialog's was cut before.
+        if (covers) desktop_ = QImage();
+        return covers;
+    }
+
+    // The window's screen cut out of the photograph, in device pixels, with
+    // the dialog drawn at the window's outer bounds where this is the
+    // dialog's screen.
+    QImage Capture(const QWidget& onScreen) override {
+        const QScreen* screen = onScreen.screen();
         if (!screen || desktop_.isNull()) return {};
         const QRect s = screen->geometry();
         const QRect d = screen->virtualGeometry();
@@ -34,24 +67,38 @@ public:
         // drawn on in place rather than copied.
         const QRect cut(part.left, part.top, part.width, part.height);
         QImage picture = cut == desktop_.rect() ? std::exchange(desktop_, QImage()) : desktop_.copy(cut);
+        // Another monitor's capture serves one cover, once.
+        if (!drawsDialog_) desktop_ = QImage();
         if (picture.isNull()) return {};
-        // The backdrop paints the picture one to one in its device pixels; at a
+        // The window paints the picture one to one in its device pixels; at a
         // scale Qt rounds up (1.5 drawn as 2) the compositor's pixels are not those.
         const QSize device = (QSizeF(s.size()) * screen->devicePixelRatio()).toSize();
         if (picture.size() != device && !device.isEmpty())
             picture = picture.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!drawsDialog_) return picture;
         QPainter painter(&picture);
         painter.scale(qreal(picture.width()) / s.width(), qreal(picture.height()) / s.height());
         painter.translate(-s.topLeft());
-        const QRect outer = dialog.frameGeometry();
-        PaintDrawnDialog(painter, dialog, {outer.x(), outer.y(), outer.width(), outer.height()});
+        const QRect outer = onScreen.frameGeometry();
+        PaintDrawnDialog(painter, onScreen, {outer.x(), outer.y(), outer.width(), outer.height()});
         painter.end();
         return picture;
     }
 
 private:
+    // A photograph of the whole desktop, not just of one screen (some
+    // portals take that): only then has it the other monitors' parts.
+    bool ShowsEveryScreen() const {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen || desktop_.isNull()) return false;
+        const QRect d = screen->virtualGeometry();
+        return jostl::PictureShowsDesktop({d.x(), d.y(), d.width(), d.height()}, {desktop_.width(), desktop_.height()});
+    }
+
     std::function<QImage()> photograph_;
     QImage desktop_;
+    QRect active_;  // the compositor's active output; empty where unknown
+    bool drawsDialog_ = true;
 };
 
 }  // namespace

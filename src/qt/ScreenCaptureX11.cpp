@@ -12,6 +12,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -208,6 +209,44 @@ private:
 };
 
 }  // namespace
+
+bool SetBackgroundPicture(const QWidget& window, const QImage& picture) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || picture.isNull() || picture.depth() != 32) return false;
+    const auto target = static_cast<xcb_window_t>(window.winId());
+    Freed geometry{xcb_get_geometry_reply(c, xcb_get_geometry(c, target), nullptr)};
+    Freed attributes{xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, target), nullptr)};
+    // 32-bit pixels read as Qt's 0xAARRGGBB: the picture's own bytes.
+    if (!geometry || !attributes || !IsRgb32(c, geometry->root, geometry->depth, attributes->visual)) return false;
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    // Checked: a screen-sized pixmap may be more than the server can allocate.
+    xcb_generic_error_t* error = xcb_request_check(
+        c, xcb_create_pixmap_checked(c, geometry->depth, pixmap, target, std::uint16_t(picture.width()),
+                                     std::uint16_t(picture.height())));
+    if (error) {
+        std::free(error);
+        return false;
+    }
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    // In bands that fit one request each.
+    const std::size_t bytesPerLine = std::size_t(picture.bytesPerLine());
+    const std::size_t limit = std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64;
+    const int band = std::max<int>(1, int(limit / bytesPerLine));
+    for (int y = 0; y < picture.height(); y += band) {
+        const int rows = std::min(band, picture.height() - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(picture.width()), std::uint16_t(rows), 0,
+                      std::int16_t(y), 0, geometry->depth, std::uint32_t(bytesPerLine * std::size_t(rows)),
+                      picture.constScanLine(y));
+    }
+    xcb_free_gc(c, gc);
+    xcb_change_window_attributes(c, target, XCB_CW_BACK_PIXMAP, &pixmap);
+    // The window holds the pixmap now.
+    xcb_free_pixmap(c, pixmap);
+    xcb_flush(c);
+    return true;
+}
 
 std::unique_ptr<ScreenCapture> MakeX11Capture() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

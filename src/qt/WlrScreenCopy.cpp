@@ -2,24 +2,19 @@
 
 #include <QPainter>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <list>
 
+#include "WaylandClient.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
-// The scanner's glue, after the headers that declare its tables extern.
-#include "wlr-layer-shell-unstable-v1-protocol.c"
-#include "wlr-screencopy-unstable-v1-protocol.c"
-#include "xdg-output-unstable-v1-protocol.c"
 
 namespace {
 
@@ -32,46 +27,11 @@ constexpr uint32_t kAnchorAll = 1 | 2 | 4 | 8;
 // the picture is taken anyway.
 constexpr std::chrono::milliseconds kPointerEnterWait{300};
 
-// A shared-memory buffer the compositor writes into (or reads, all zero:
-// fully transparent).
-struct ShmBuffer {
-    wl_buffer* buffer = nullptr;
-    void* data = MAP_FAILED;
-    size_t size = 0;
+using wayland::ShmBuffer;
 
-    bool Create(wl_shm* shm, int32_t width, int32_t height, int32_t stride, uint32_t format) {
-        size = size_t(stride) * size_t(height);
-        if (width <= 0 || height <= 0 || stride < width * 4 || size > size_t(INT32_MAX)) return false;
-        const int fd = memfd_create("jostl-screencopy", MFD_CLOEXEC);
-        if (fd < 0) return false;
-        if (ftruncate(fd, off_t(size)) != 0) {
-            close(fd);
-            return false;
-        }
-        data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (data == MAP_FAILED) {
-            close(fd);
-            return false;
-        }
-        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, int32_t(size));
-        buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, format);
-        wl_shm_pool_destroy(pool);
-        close(fd);
-        return buffer != nullptr;
-    }
-    ~ShmBuffer() {
-        if (buffer) wl_buffer_destroy(buffer);
-        if (data != MAP_FAILED) munmap(data, size);
-    }
-};
-
-struct Output {
+struct Output : wayland::OutputPlace {
     wl_output* output = nullptr;
-    int32_t x = 0, y = 0, transform = WL_OUTPUT_TRANSFORM_NORMAL;
-    int32_t modeWidth = 0, modeHeight = 0, scale = 1;
     zxdg_output_v1* xdg = nullptr;
-    bool logicalKnown = false;
-    QRect logical;
     // The capture.
     zwlr_screencopy_frame_v1* frame = nullptr;
     uint32_t format = 0, width = 0, height = 0, stride = 0, flags = 0;
@@ -82,15 +42,6 @@ struct Output {
     zwlr_layer_surface_v1* layer = nullptr;
     bool configured = false;
     ShmBuffer clear;
-
-    // Where the output stands in the desktop's logical coordinates.
-    QRect Logical() const {
-        if (logicalKnown) return logical;
-        const bool turned = transform & 1;  // 90° and 270°, flipped or not
-        const int32_t w = turned ? modeHeight : modeWidth, h = turned ? modeWidth : modeHeight;
-        const int32_t s = std::max(scale, 1);
-        return {x, y, w / s, h / s};
-    }
 
     ~Output() {
         if (layer) zwlr_layer_surface_v1_destroy(layer);
@@ -161,76 +112,16 @@ struct WlrScreenCopy::Connection {
         if (display) wl_display_disconnect(display);
     }
 
-    // Reads and dispatches events until done() or the deadline; false on the
-    // deadline or a broken connection.
     template <class Done>
     bool DispatchUntil(Done done, Clock::time_point until) {
-        until = std::min(until, deadline);
-        while (!done()) {
-            if (wl_display_dispatch_pending(display) < 0) return false;
-            if (done()) return true;
-            if (wl_display_flush(display) < 0 && errno != EAGAIN) return false;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (left <= 0) return false;
-            while (wl_display_prepare_read(display) != 0)
-                if (wl_display_dispatch_pending(display) < 0) return false;
-            pollfd fd{wl_display_get_fd(display), POLLIN, 0};
-            if (poll(&fd, 1, int(left)) <= 0) {
-                wl_display_cancel_read(display);
-                continue;
-            }
-            if (wl_display_read_events(display) < 0) return false;
-        }
-        return true;
+        return wayland::DispatchUntil(display, done, std::min(until, deadline));
     }
-
-    bool RoundTrip() {
-        bool done = false;
-        static const wl_callback_listener listener{[](void* data, wl_callback* cb, uint32_t) {
-            *static_cast<bool*>(data) = true;
-            wl_callback_destroy(cb);
-        }};
-        wl_callback* cb = wl_display_sync(display);
-        wl_callback_add_listener(cb, &listener, &done);
-        return DispatchUntil([&] { return done; }, deadline);
-    }
+    bool RoundTrip() { return wayland::RoundTrip(display, deadline); }
 };
 
 namespace {
 
 using Connection = WlrScreenCopy::Connection;
-
-const wl_output_listener kOutputListener{
-    .geometry = [](void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*, const char*,
-                   int32_t transform) {
-        auto* o = static_cast<Output*>(data);
-        o->x = x;
-        o->y = y;
-        o->transform = transform;
-    },
-    .mode = [](void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
-        auto* o = static_cast<Output*>(data);
-        if (flags & WL_OUTPUT_MODE_CURRENT) {
-            o->modeWidth = width;
-            o->modeHeight = height;
-        }
-    },
-    .done = [](void*, wl_output*) {},
-    .scale = [](void* data, wl_output*, int32_t factor) { static_cast<Output*>(data)->scale = factor; },
-};
-
-const zxdg_output_v1_listener kXdgOutputListener{
-    .logical_position = [](void* data, zxdg_output_v1*, int32_t x, int32_t y) {
-        auto* o = static_cast<Output*>(data);
-        o->logical.moveTo(x, y);
-    },
-    .logical_size = [](void* data, zxdg_output_v1*, int32_t width, int32_t height) {
-        auto* o = static_cast<Output*>(data);
-        o->logical.setSize({width, height});
-        o->logicalKnown = width > 0 && height > 0;
-    },
-    .done = [](void*, zxdg_output_v1*) {},
-};
 
 const zwlr_screencopy_frame_v1_listener kFrameListener{
     .buffer = [](void* data, zwlr_screencopy_frame_v1*, uint32_t format, uint32_t width, uint32_t height,
@@ -296,7 +187,7 @@ const wl_registry_listener kRegistryListener{
         if (is(wl_output_interface)) {
             Output& o = c->outputs.emplace_back();
             o.output = static_cast<wl_output*>(bind(wl_output_interface, 2));
-            wl_output_add_listener(o.output, &kOutputListener, &o);
+            wayland::ListenToOutput(o.output, o);
         } else if (is(wl_shm_interface) && !c->shm) {
             c->shm = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
         } else if (is(wl_compositor_interface) && !c->compositor) {
@@ -357,7 +248,7 @@ bool WlrScreenCopy::CanServe() {
     if (c.xdgOutputs)
         for (Output& o : c.outputs) {
             o.xdg = zxdg_output_manager_v1_get_xdg_output(c.xdgOutputs, o.output);
-            zxdg_output_v1_add_listener(o.xdg, &kXdgOutputListener, &o);
+            wayland::ListenToOutput(o.xdg, o);
         }
     // The outputs' and the seat's first events.
     c.serves = c.RoundTrip();

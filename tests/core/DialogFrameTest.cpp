@@ -80,3 +80,12 @@ TEST(ScreenInPicture, OneScreenCutFromTheWholeDesktop) {
     };
     for (const Case& c : cases) EXPECT_EQ(ScreenInPicture(c.screen, c.desktop, c.picture), c.part) << c.name;
 }
+
+// Only a photograph of the whole desktop has the other monitors' parts.
+TEST(ScreenInPicture, WhetherThePictureShowsEveryScreen) {
+    EXPECT_TRUE(PictureShowsDesktop({0, 0, 3200, 1080}, {3200, 1080}));
+    EXPECT_TRUE(PictureShowsDesktop({-1280, 0, 3200, 1080}, {6400, 2160}));  // device pixels at scale 2
+    EXPECT_FALSE(PictureShowsDesktop({0, 0, 3200, 1080}, {1920, 1080}));   // one of two screens
+    EXPECT_FALSE(PictureShowsDesktop({0, 0, 3200, 1080}, {0, 0}));
+    EXPECT_FALSE(PictureShowsDesktop({0, 0, 0, 0}, {1920, 1080}));
+}

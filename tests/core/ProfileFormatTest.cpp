@@ -1,5 +1,6 @@
 // The format's reading and editing rules, on text alone.
 #include "profile/ProfileFormat.h"
+#include "profile/ProfileEncoding.h"
 
 #include "platform/PlatformPaths.h"
 
@@ -162,4 +163,37 @@ TEST(ProfileLineEndsAndEncodings, ReadWriteAndEraseKeepEveryLine) {
 
     EXPECT_EQ(Erase("[a]\rk=1\r[b]\rj=2\r", "a"), "[b]\rj=2\r");
     EXPECT_EQ(Erase("[Gr\xF6\xDF" "e]\nk=1\n[b]\nj=2\n", "GR\xC3\x96\xC3\x9F" "E"), "[b]\nj=2\n");
+}
+
+// The platform's profile functions read UTF-16 LE behind its mark; other
+// marks they do not know, and the program never writes into such a file.
+TEST(ProfileEncodings, TheMarkDecidesAndUtf16ComesBackByteForByte) {
+    using namespace std::string_literals;
+    using profile::FileEncoding;
+    struct Row { const char* what; std::string file; FileEncoding encoding; bool rewritable; };
+    const Row rows[] = {
+        {"no mark", "[A]\r\n", FileEncoding::EightBit, true},
+        {"empty", "", FileEncoding::EightBit, true},
+        {"UTF-8 mark", "\xEF\xBB\xBF[A]\r\n", FileEncoding::EightBit, true},
+        {"UTF-16 LE", "\xFF\xFE[\0A\0]\0"s, FileEncoding::Utf16LE, true},
+        {"UTF-16 LE, the mark alone", "\xFF\xFE", FileEncoding::Utf16LE, true},
+        {"UTF-16 LE cut in a code unit", "\xFF\xFE[\0A"s, FileEncoding::Utf16LE, false},
+        {"UTF-16 BE", "\xFE\xFF\0[\0A"s, FileEncoding::Unknown, false},
+        {"UTF-32 LE", "\xFF\xFE\0\0[\0\0\0"s, FileEncoding::Unknown, false},
+        {"UTF-32 BE", "\0\0\xFE\xFF\0\0\0["s, FileEncoding::Unknown, false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(profile::EncodingOf(r.file), r.encoding) << r.what;
+        EXPECT_EQ(profile::CanRewrite(r.file), r.rewritable) << r.what;
+    }
+
+    // A pair, an unpaired high and low surrogate, a NUL: every unit comes back.
+    const std::string file = "\xFF\xFE" "A\0" "\x3D\xD8\x00\xDE" "\x3D\xD8" "B\0" "\x00\xDC" "\0\0"s;
+    const std::string text = profile::TextOfUtf16(file);
+    EXPECT_EQ(text, "A" "\xF0\x9F\x98\x80" "\xED\xA0\xBD" "B" "\xED\xB0\x80" "\0"s);
+    EXPECT_EQ(profile::Utf16File(text), file);
+    EXPECT_EQ(ProfileSnapshot::FromContent(profile::TextOfFile(profile::Utf16File("[A]\r\nK=\xC3\xA4\r\n")))
+                  .ReadText("A", "K", ""), "\xC3\xA4");
+    // A byte that is no part of a UTF-8 character is the Windows-1252 one it reads as.
+    EXPECT_EQ(profile::Utf16File("\x80\xFC"), "\xFF\xFE\xAC\x20\xFC\x00"s);
 }

@@ -63,6 +63,52 @@ TEST_F(ProfileFileTest, ReplacingKeepsPermissionsAndLinks) {
     EXPECT_FALSE(fs::exists(Path("never.ini")));
 }
 
+namespace {
+std::string Utf16LE(std::u16string_view text) {
+    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+}  // namespace
+
+// Notepad's "Unicode": read as UTF-16 and saved so, never with a second
+// encoding after it; the lines a save adds end in CR LF, as in Windows files.
+TEST_F(ProfileFileTest, AUnicodeFileIsReadAndSavedInUtf16) {
+    const std::string file = Path("Prank.ini");
+    WriteFile(file, Utf16LE(u"[Application]\r\nTitle=Hi\r\nLine1=Joke\r\n[Buttons]\r\nExit=NO\r\nFirst=Yes\r\n"));
+    JokeSettings s;
+    LoadSettings(file, s);
+    EXPECT_EQ(s.Title, "Hi");
+    EXPECT_EQ(s.FirstCaption, "Yes");
+    EditProfile(file, {{ProfileStep::Action::WriteText, "Application", "Title", "Gr\xC3\xB6\xC3\x9F" "e \xF0\x9F\x98\x80"},
+                       {ProfileStep::Action::EraseSection, "Buttons", {}, {}},
+                       {ProfileStep::Action::WriteText, "Buttons", "Exit", "NO"}});
+    EXPECT_EQ(ReadFile(file), Utf16LE(u"[Application]\r\nTitle=Gr\u00F6\u00DFe \U0001F600\r\nLine1=Joke\r\n[Buttons]\r\nExit=NO\r\n"));
+
+    WriteFile(file, "\xFF\xFE");  // the mark alone
+    EditProfile(file, {{ProfileStep::Action::WriteText, "A", "K", "v"}});
+    EXPECT_EQ(ReadFile(file), Utf16LE(u"[A]\r\nK=v\r\n"));
+}
+
+TEST_F(ProfileFileTest, AFileInAnEncodingTheProgramCannotReadIsNeverWritten) {
+    using namespace std::string_literals;
+    const std::string file = Path("Prank.ini");
+    const std::string unreadable[] = {
+        "\xFE\xFF\0[\0A\0]"s,                  // UTF-16 BE
+        "\xFF\xFE\0\0[\0\0\0"s,                // UTF-32 LE
+        "\0\0\xFE\xFF\0\0\0["s,                // UTF-32 BE
+        "\xFF\xFE[\0A\0]"s,                     // UTF-16 cut in a code unit
+    };
+    for (const std::string& bytes : unreadable) {
+        WriteFile(file, bytes);
+        try {
+            EditProfile(file, {{ProfileStep::Action::WriteText, "Application", "Title", "New"}});
+            ADD_FAILURE() << "written";
+        } catch (const ProfileWriteError& e) {
+            EXPECT_STREQ(e.what(), ("Unable to write to " + file).c_str());
+        }
+        EXPECT_EQ(ReadFile(file), bytes);
+    }
+}
+
 class LoadSettingsTest : public TempDirTest {};
 
 TEST_F(LoadSettingsTest, AMissingFileGivesTheDefaults) {

@@ -8,10 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -108,7 +113,7 @@ TEST_F(WriteFaults, AFailureAtAnyStepOfASaveLeavesTheFileAsItWas) {
     for (const bool hardLink : {false, true}) {
         SCOPED_TRACE(hardLink ? "rewritten in place" : "replaced");
         fs::remove_all(root_);
-        fs::create_directories(root_);
+        fs::create_directories(ProfileDir());  // where the undo record goes
         WriteFile(file, before);
         if (hardLink) fs::create_hard_link(file, Path("Other.ini"));
         const auto names = Names(root_);
@@ -127,6 +132,7 @@ TEST_F(WriteFaults, AFailureAtAnyStepOfASaveLeavesTheFileAsItWas) {
             files::faults::FailStep(0);
             EXPECT_EQ(ReadFile(file), before) << "step " << k;
             EXPECT_EQ(Names(root_), names) << "step " << k;
+            EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{}) << "step " << k;
             if (hardLink) EXPECT_EQ(ReadFile(Path("Other.ini")), before) << "step " << k;
         }
         WriteFile(file, before);
@@ -390,6 +396,81 @@ protected:
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "step " << k << " status " << status;
         return true;
     }
+    // The ways a save stores a file, each with the names the file has (the
+    // one saved through first) and the user who saves it.
+    struct SavePath {
+        const char* what;
+        std::vector<std::string> names;
+        uid_t user;
+        std::string locked;  // a folder the user may not write, or ""
+    };
+    std::vector<SavePath> SavePaths() const {
+        const std::string home = Path("home");
+        return {
+            {"replaced", {home + "/Prank.ini"}, kUser, ""},
+            {"same-folder hard link: rewritten in place", {home + "/Prank.ini", home + "/Other.ini"}, kUser, ""},
+            {"hard link in another folder: rewritten in place",
+             {home + "/bin/prank.ini", ProfileDir() + "/prank.ini"}, kUser, ""},
+            {"folder the user may not write: rewritten in place", {home + "/locked/Prank.ini"}, kUser,
+             home + "/locked"},
+        };
+    }
+    // Makes the file anew with `content` under all its names; answers the
+    // names in every folder concerned, to compare with after a save.
+    std::map<std::string, std::vector<std::string>> Prepare(const SavePath& c, const std::string& content) {
+        for (const std::string& dir : {Path("home"), Path("home/bin"), Path("home/locked")}) {
+            fs::create_directories(dir);
+            Own(dir, kUser);
+            chmod(dir.c_str(), 0755);
+        }
+        for (const std::string& name : c.names) fs::remove(name);
+        File(c.names[0], content, c.user, 0640);
+        for (std::size_t i = 1; i < c.names.size(); ++i) fs::create_hard_link(c.names[0], c.names[i]);
+        if (!c.locked.empty()) chmod(c.locked.c_str(), 0555);
+        std::map<std::string, std::vector<std::string>> names;
+        for (const std::string& name : c.names) {
+            const std::string dir = fs::path(name).parent_path().string();
+            names[dir] = Names(dir);
+        }
+        names[ProfileDir()] = Names(ProfileDir());
+        return names;
+    }
+    // What is wrong after the next save: the file is not one of `whole`
+    // under every name, not the user's with its mode, or something was left.
+    std::string Check(const SavePath& c, const std::map<std::string, std::vector<std::string>>& names,
+                      const std::set<std::string>& whole) {
+        std::string problems;
+        const std::string now = ReadFile(c.names[0]);
+        if (!whole.count(now)) problems += "not a whole version: " + now.substr(0, 80) + "; ";
+        for (const std::string& name : c.names)
+            if (ReadFile(name) != now) problems += name + " differs; ";
+        for (const auto& [dir, before] : names)
+            if (Names(dir) != before) problems += "left in " + dir + "; ";
+        struct stat st {};
+        if (stat(c.names[0].c_str(), &st) != 0 || st.st_uid != c.user || (st.st_mode & 07777) != 0640)
+            problems += "owner or mode changed; ";
+        return problems;
+    }
+    // "" when the file read through `name` is one of `whole`.
+    static std::string ReadsWhole(const std::string& name, const std::set<std::string>& whole) {
+        const auto read = files::ReadWholeFile(name);
+        if (!read) return "nothing read through " + name + "; ";
+        if (!whole.count(*read)) return "a mix read through " + name + ": " + read->substr(0, 80) + "; ";
+        return "";
+    }
+
+    // Makes the file anew with `before` and kills a save of it inside its
+    // rewrite, where the file holds a mix of old and new; false when no kill did.
+    bool Tear(const SavePath& c, const std::string& before, const std::vector<ProfileStep>& plan) {
+        const std::string after = ApplySteps(before, plan);
+        for (std::size_t k = 1;; ++k) {
+            Prepare(c, before);
+            if (RunKilledAt(k, [&] { WritePlan(c.names[0], plan); }, c.user)) return false;
+            const std::string now = ReadFile(c.names[0]);
+            if (now != before && now != after) return true;
+        }
+    }
+
     // A save holding its lock on a temporary file in `dir` until told to end.
     struct LiveSave {
         pid_t pid = -1;
@@ -433,67 +514,123 @@ TEST_F(KilledSaves, AKillAtAnyStepLeavesTheOldOrTheNewFileAfterTheNextStartOrSav
                                std::string(20000, '-') + "\n";
     const auto plan = SavePlan(Values("New"));
     const std::string after = ApplySteps(before, plan);
-    const std::string locked = Path("locked");
-    fs::create_directories(locked);
-    Own(locked, kUser);
-    struct Case {
-        const char* what;
-        std::string file;
-        std::string link;  // another name of the same file
-        uid_t user;
-    };
-    const Case cases[] = {
-        {"replaced", Path("Prank.ini"), "", 0},
-        {"hard link: rewritten in place", Path("Prank.ini"), Path("Other.ini"), 0},
-        {"folder the user may not write: rewritten in place", locked + "/Prank.ini", "", kUser},
-    };
-    for (const Case& c : cases) {
+    const auto next = SavePlan(Values("Next"));
+    for (const SavePath& c : SavePaths()) {
         for (const bool startFirst : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (startFirst ? ", then a start" : ", then a save"));
-            const std::string dir = fs::path(c.file).parent_path().string();
             std::size_t k = 1;
             for (;; ++k) {
-                chmod(locked.c_str(), 0755);
-                fs::remove(c.file);
-                if (!c.link.empty()) fs::remove(c.link);
-                File(c.file, before, c.user, 0640);
-                if (!c.link.empty()) fs::create_hard_link(c.file, c.link);
-                chmod(locked.c_str(), 0555);
-                const auto names = Names(dir);
-                if (RunKilledAt(k, [&] { WritePlan(c.file, plan); }, c.user)) {
-                    EXPECT_EQ(ReadFile(c.file), after);
+                const auto names = Prepare(c, before);
+                if (RunKilledAt(k, [&] { WritePlan(c.names[0], plan); }, c.user)) {
+                    EXPECT_EQ(ReadFile(c.names[0]), after);
                     break;
                 }
-                const auto recovered = [&] {
-                    return InChild(
-                        [&] {
-                            if (startFirst) {
-                                const std::string read = files::ReadWholeFile(c.file).value_or("(nothing)");
-                                if (read != before && read != after) return "read a mix: " + read.substr(0, 80);
-                            }
-                            WritePlan(c.file, SavePlan(Values("Next")));
-                            return std::string();
-                        },
-                        c.user, 65534);
-                };
-                // The next start reads the old or the new file whole; the next save
+                // The next start reads the old or the new file whole through
+                // every name, the first name last (the other one comes first
+                // to the record); the next save, through the other name,
                 // starts from it and leaves nothing behind.
-                ASSERT_EQ(recovered(), "") << "step " << k;
-                const std::string now = ReadFile(c.file);
-                EXPECT_TRUE(now == ApplySteps(before, SavePlan(Values("Next"))) ||
-                            now == ApplySteps(after, SavePlan(Values("Next"))))
-                    << "step " << k << ": " << now.substr(0, 80);
-                if (!c.link.empty()) EXPECT_EQ(ReadFile(c.link), now) << "step " << k;
-                EXPECT_EQ(Names(dir), names) << "step " << k;
-                EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{}) << "step " << k;
-                struct stat st {};
-                ASSERT_EQ(stat(c.file.c_str(), &st), 0);
-                EXPECT_EQ(st.st_uid, c.user);
-                EXPECT_EQ(st.st_mode & 07777, 0640u);
+                ASSERT_EQ(InChild(
+                              [&] {
+                                  std::string problems;
+                                  if (startFirst)
+                                      for (auto name = c.names.rbegin(); name != c.names.rend(); ++name)
+                                          problems += ReadsWhole(*name, {before, after});
+                                  WritePlan(c.names.back(), next);
+                                  return problems;
+                              },
+                              c.user, 65534),
+                          "")
+                    << "step " << k;
+                EXPECT_EQ(Check(c, names, {ApplySteps(before, next), ApplySteps(after, next)}), "") << "step " << k;
             }
             EXPECT_GT(k, 15u);
         }
     }
+}
+
+// The child half of the table below: one save, as the user JOSTL_KILL_UID,
+// of the file JOSTL_KILL_FILE, which strace kills at a system call.
+TEST(KillTableChild, Save) {
+    const char* file = getenv("JOSTL_KILL_FILE");
+    const char* uid = getenv("JOSTL_KILL_UID");
+    if (!file || !uid) GTEST_SKIP() << "run by ASaveKilledAtAnySystemCallIsReadWholeThroughEveryName";
+    ASSERT_EQ(setgroups(0, nullptr), 0);
+    ASSERT_EQ(setgid(65534), 0);
+    ASSERT_EQ(setuid(static_cast<uid_t>(std::stoul(uid))), 0);
+    WritePlan(file, SavePlan(Values("New")));
+}
+
+TEST_F(KilledSaves, ASaveKilledAtAnySystemCallIsReadWholeThroughEveryName) {
+    if (system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace injects the kills";
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    // Every call of these, one after another, is where the kill comes: the
+    // record's and the file's writes, the cut to size, the flushes, the renames.
+    const std::pair<const char*, const char*> calls[] = {
+        {"write", "pwrite64"}, {"truncate", "ftruncate"}, {"flush", "fsync,fdatasync"},
+        {"rename", "rename,renameat,renameat2"}};
+    const std::string small = "[Application]\nTitle=Old\n[Buttons]\nFirst=Yes!\n[Exit]\nRun=true\n";
+    const std::pair<const char*, std::string> lengths[] = {
+        {"new content longer", small},
+        {"new content shorter", small + "[Notes]\n1=" + std::string(20000, '-') + "\n"}};
+    const auto plan = SavePlan(Values("New"));
+    const auto next = SavePlan(Values("Next"));
+    std::size_t kills = 0;
+    for (const SavePath& c : SavePaths())
+        for (const auto& [call, syscalls] : calls)
+            for (const auto& [length, original] : lengths) {
+                const std::string row = std::string(c.what) + " / " + call + " / " + length;
+                const std::string& before = original;
+                SCOPED_TRACE(row);
+                const std::string after = ApplySteps(before, plan);
+                ASSERT_NE(after.size(), before.size());
+                std::size_t when = 1;
+                for (;; ++when) {
+                    const auto names = Prepare(c, before);
+                    const pid_t pid = fork();
+                    if (pid == 0) {
+                        setenv("JOSTL_KILL_FILE", c.names[0].c_str(), 1);
+                        setenv("JOSTL_KILL_UID", std::to_string(c.user).c_str(), 1);
+                        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // no leak check under a tracer
+                        const std::string inject = std::string("inject=") + syscalls +
+                                                   ":signal=SIGKILL:when=" + std::to_string(when);
+                        const std::string trace = std::string("trace=") + syscalls;
+                        const int null = open("/dev/null", O_WRONLY);
+                        dup2(null, 1);
+                        dup2(null, 2);
+                        execlp("strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", trace.c_str(), "-e",
+                               inject.c_str(), self, "--gtest_filter=KillTableChild.Save", nullptr);
+                        _exit(127);
+                    }
+                    int status = 0;
+                    waitpid(pid, &status, 0);
+                    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+                        EXPECT_EQ(ReadFile(c.names[0]), after);
+                        break;
+                    }
+                    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+                        << call << " #" << when << ": status " << status;
+                    ++kills;
+                    // Read through every name, the others first, then saved.
+                    EXPECT_EQ(InChild(
+                                  [&] {
+                                      std::string problems;
+                                      for (auto name = c.names.rbegin(); name != c.names.rend(); ++name)
+                                          problems += ReadsWhole(*name, {before, after});
+                                      WritePlan(c.names.back(), next);
+                                      return problems;
+                                  },
+                                  c.user, 65534),
+                              "")
+                        << call << " #" << when;
+                    EXPECT_EQ(Check(c, names, {ApplySteps(before, next), ApplySteps(after, next)}), "")
+                        << call << " #" << when;
+                }
+                std::printf("  %s: %zu kill point(s)\n", row.c_str(), when - 1);
+            }
+    EXPECT_GT(kills, 50u);
 }
 
 TEST_F(KilledSaves, ASaveRemovesOnlyItsOwnLeftOversThatNoLiveSaveHolds) {
@@ -554,4 +691,269 @@ TEST_F(OtherUsers, TheAdministratorsSampleInAUsersHomeIsTheUsers) {
                   "");
         EXPECT_EQ(ReadProfile(ProfileDir() + "/JOSTL.ini").ReadText("Application", "Title", ""), "Mine");
     }
+}
+
+TEST_F(OtherUsers, TheAdministratorFollowsNoLinkOfTheUserIntoAFolderNotTheirs) {
+    // ~/.config a link of the user's to another folder: root writing the
+    // sample with the user's HOME makes it only where the user could.
+    const std::string home = Path("home");
+    struct Case {
+        const char* what;
+        std::string folder;
+        uid_t owner;
+        bool written;
+    };
+    const Case cases[] = {
+        {"root's folder", Path("system"), 0, false},
+        {"another user's folder", Path("others"), kOther, false},
+        {"the user's own folder elsewhere", Path("elsewhere"), kUser, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        Own(home, kUser);
+        fs::create_directories(c.folder);
+        Own(c.folder, c.owner);
+        chmod(c.folder.c_str(), 0755);
+        fs::create_symlink(c.folder, home + "/.config");
+        Own(home + "/.config", kUser);
+        const std::string error = InChild([&] {
+            unsetenv("XDG_CONFIG_HOME");
+            setenv("HOME", home.c_str(), 1);
+            return WriteError([] { WriteSampleFile(); });
+        });
+        struct stat st {};
+        if (c.written) {
+            EXPECT_EQ(error, "");
+            ASSERT_EQ(stat((c.folder + "/jostl/JOSTL.ini").c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, kUser);
+        } else {
+            EXPECT_EQ(error, "Unable to write to JOSTL.ini");
+            EXPECT_EQ(Names(c.folder), std::vector<std::string>{});
+        }
+        fs::remove_all(c.folder);
+    }
+}
+
+namespace {
+
+// A command that runs until the object ends; then it is killed, with what it
+// started (its own process group).
+class Running {
+public:
+    explicit Running(std::vector<std::string> argv) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setpgid(0, 0);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
+            std::vector<char*> args;
+            for (std::string& a : argv) args.push_back(a.data());
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~Running() {
+        if (pid_ > 0) {
+            kill(-pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Another user (kOther of the tests) holding the file's lock with flock(1),
+// as any user who may read the file can; the lock is held when this returns.
+std::unique_ptr<Running> LockAsAnotherUser(const std::string& file, const char* how) {
+    auto holder = std::make_unique<Running>(std::vector<std::string>{
+        "setpriv", "--reuid=65533", "--regid=65534", "--clear-groups", "flock", how, file, "sleep", "60"});
+    const int fd = open(file.c_str(), O_RDONLY);
+    for (int i = 0; i < 500 && flock(fd, LOCK_EX | LOCK_NB) == 0; ++i) {
+        flock(fd, LOCK_UN);
+        usleep(10000);
+    }
+    close(fd);
+    return holder;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST_F(OtherUsers, ASaveWaitsAFewSecondsForALockAnotherUserHoldsThenFails) {
+    const std::string file = ProfileDir() + "/Prank.ini";
+    const std::string before = "[Application]\nTitle=Old\n";
+    File(file, before, kUser, 0644);
+    const auto holder = LockAsAnotherUser(file, "-s");
+    EXPECT_EQ(AsUser([&] {
+                  std::string problems;
+                  // A shared lock lets the joke read at once.
+                  auto start = std::chrono::steady_clock::now();
+                  problems += Expect(files::ReadWholeFile(file) == before, "the file was not read");
+                  problems += Expect(SecondsSince(start) < 2, "the read waited");
+                  // A save waits its few seconds, then says so.
+                  start = std::chrono::steady_clock::now();
+                  const std::string error = WriteError([&] { WritePlan(file, SavePlan(Values("New"))); });
+                  const double waited = SecondsSince(start);
+                  problems += Expect(error == "Unable to write to " + file, "error: " + error);
+                  problems += Expect(waited > 2.5 && waited < 15, "waited " + std::to_string(waited) + " s");
+                  return problems;
+              }),
+              "");
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{"Prank.ini"});
+}
+
+TEST_F(KilledSaves, AReaderNeverSeesARewriteInPlaceHalfDone) {
+    // Saves of two lengths, one after another, through one name; a reader
+    // through the other all the while.
+    const std::string before = "[Application]\nTitle=Old\n[Buttons]\nFirst=Yes!\n";
+    const auto longer = SavePlan(Values("A much longer title, " + std::string(3000, 'a')));
+    const auto shorter = SavePlan(Values("B"));
+    std::set<std::string> whole{before};
+    for (int round = 0; round < 3; ++round)
+        for (const std::string& v : std::set<std::string>(whole)) {
+            whole.insert(ApplySteps(v, longer));
+            whole.insert(ApplySteps(v, shorter));
+        }
+    for (const SavePath& c : {SavePaths()[1], SavePaths()[2]}) {
+        SCOPED_TRACE(c.what);
+        Prepare(c, before);
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t saver = fork();
+        if (saver == 0) {
+            close(done[0]);
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(c.user) != 0) _exit(3);
+            for (int i = 0; i < 40; ++i) WritePlan(c.names[0], i % 2 ? shorter : longer);
+            _exit(0);  // the pipe closes: the reader stops
+        }
+        close(done[1]);
+        EXPECT_EQ(AsUser([&] {
+                      std::size_t reads = 0, mixes = 0;
+                      fcntl(done[0], F_SETFL, O_NONBLOCK);
+                      char c1;
+                      while (read(done[0], &c1, 1) < 0 && errno == EAGAIN) {
+                          ++reads;
+                          const auto got = files::ReadWholeFile(c.names.back());
+                          if (!got || !whole.count(*got)) ++mixes;
+                      }
+                      std::printf("  %s: %zu reads during 40 saves\n", c.what, reads);
+                      std::fflush(stdout);
+                      return Expect(mixes == 0, std::to_string(mixes) + " of " + std::to_string(reads) +
+                                                    " reads were no whole version") +
+                             Expect(reads > 20, "only " + std::to_string(reads) + " reads");
+                  }),
+                  "");
+        close(done[0]);
+        int status = 0;
+        waitpid(saver, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saver failed";
+        EXPECT_TRUE(whole.count(ReadFile(c.names[0])));
+    }
+}
+
+TEST_F(KilledSaves, AReadThatCannotHaveTheLockInTimeNeverShowsAHalfRewrite) {
+    // A save killed inside its rewrite, while another user holds the lock:
+    // the start waits a few seconds, then takes the old content from the
+    // record, through either name.
+    const SavePath c = SavePaths()[2];
+    const std::string before = "[Application]\nTitle=Old\n[Notes]\n1=" + std::string(20000, '-') + "\n";
+    const auto plan = SavePlan(Values("New"));
+    const std::string after = ApplySteps(before, plan);
+    ASSERT_TRUE(Tear(c, before, plan));
+    const std::string torn = ReadFile(c.names[0]);
+    {
+        const auto holder = LockAsAnotherUser(c.names[0], "-x");
+        EXPECT_EQ(AsUser([&] {
+                      std::string problems;
+                      for (const std::string& name : c.names) {
+                          const auto start = std::chrono::steady_clock::now();
+                          problems += ReadsWhole(name, {before});
+                          const double waited = SecondsSince(start);
+                          problems += Expect(waited > 2.5 && waited < 15, "waited " + std::to_string(waited) + " s");
+                      }
+                      return problems;
+                  }),
+                  "");
+        // Not repaired without the lock.
+        EXPECT_EQ(ReadFile(c.names[0]), torn);
+    }
+    // With the lock free the next start repairs it.
+    EXPECT_EQ(AsUser([&] { return ReadsWhole(c.names[1], {before}); }), "");
+    EXPECT_EQ(ReadFile(c.names[0]), before);
+    EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{"prank.ini"});
+    // A file held locked with no rewrite of it: read as it is, after the wait.
+    const auto holder = LockAsAnotherUser(c.names[0], "-x");
+    EXPECT_EQ(AsUser([&] { return ReadsWhole(c.names[0], {before}); }), "");
+}
+
+TEST_F(KilledSaves, AHugeRecordIsPassedOverUnread) {
+    // Records of 30 GB (sparse) under the file's record name, one with a head
+    // whose sizes add up, one of zeros; and one under the name records once had.
+    const SavePath c = SavePaths()[2];
+    const std::string before = "[Application]\nTitle=Old\n";
+    Prepare(c, before);
+    struct stat st {};
+    ASSERT_EQ(stat(c.names[0].c_str(), &st), 0);
+    const std::string name = ".jostl-undo-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+    constexpr off_t kSize = off_t{30} << 30;
+    const auto plant = [&](const std::string& path, const std::string& head) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0) << path;
+        ASSERT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+        ASSERT_EQ(ftruncate(fd, kSize), 0);
+        close(fd);
+        Own(path, kUser);
+    };
+    const std::string head = "JOSTL undo record 2 " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " 0 ";
+    std::string line;
+    for (std::size_t digits = 0; line.size() != digits;) {  // the head's length counts in the sizes
+        digits = line.size();
+        const std::size_t rest = static_cast<std::size_t>(kSize) - digits;
+        line = head + std::to_string(rest / 2) + " " + std::to_string(rest - rest / 2) + "\n";
+    }
+    plant(ProfileDir() + "/" + name, line);
+    plant(Path("home/bin/") + name, "");
+    plant(Path("home/bin/.jostl-undo-") + std::to_string(st.st_ino), "");
+    EXPECT_EQ(AsUser([&] {
+                  const auto start = std::chrono::steady_clock::now();
+                  JokeSettings s;
+                  LoadSettings(c.names[1], s);
+                  std::string problems = Expect(s.Title == "Old", "title " + s.Title);
+                  problems += Expect(SecondsSince(start) < 10, "the start took " + std::to_string(SecondsSince(start)));
+                  problems += ReadsWhole(c.names[0], {before});
+                  // A save in place replaces the record of the same name with its own.
+                  WritePlan(c.names[0], SavePlan(Values("New")));
+                  return problems;
+              }),
+              "");
+    EXPECT_EQ(ReadFile(c.names[1]), ApplySteps(before, SavePlan(Values("New"))));
+    EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{"prank.ini"});
+}
+
+TEST_F(KilledSaves, ARecordOfAFileEditedSinceIsDroppedNotApplied) {
+    // After the kill the person edits the file in place (a text editor's
+    // save may keep the file): the record is out of date and the edit stays.
+    const SavePath c = SavePaths()[2];
+    const std::string before = "[Application]\nTitle=Old\n[Notes]\n1=" + std::string(20000, '-') + "\n";
+    ASSERT_TRUE(Tear(c, before, SavePlan(Values("New"))));
+    // The mix itself, its title edited: as long, but not made of the two.
+    std::string edited = ReadFile(c.names[0]);
+    ASSERT_EQ(edited.compare(0, 24, "[Application]\nTitle=New\n"), 0);
+    edited.replace(20, 3, "Own");
+    {
+        std::ofstream out(c.names[0], std::ios::binary | std::ios::in | std::ios::trunc);
+        out << edited;
+    }
+    EXPECT_EQ(AsUser([&] { return ReadsWhole(c.names[1], {edited}); }), "");
+    EXPECT_EQ(ReadFile(c.names[0]), edited);
+    EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{"prank.ini"});
 }

@@ -6,7 +6,7 @@ import signal
 import subprocess
 import unittest
 
-from harness import Session, main
+from harness import Session, install_as, main
 
 JOKE = (
     "[Application]\n"
@@ -195,6 +195,34 @@ class Editor(unittest.TestCase):
             with open(other, "rb") as f:
                 self.assertEqual(f.read().decode(), old)
             self.assertEqual(sorted(os.listdir(s.profile_dir)), ["JOSTL.ini"])
+
+    @unittest.skipUnless(shutil.which("strace"), "strace injects the kill")
+    def test_a_save_killed_through_one_name_is_undone_through_another(self):
+        # ~/bin/prank with ~/bin/prank.ini, a hard link of ~/.config/jostl/prank.ini:
+        # a save through the one is killed inside its rewrite, then a copy of
+        # the program elsewhere, under the same name, starts from the other.
+        old = JOKE + "[Notes]\n1=" + "-" * 5000 + "\n"
+        with Session() as s:
+            config = s.write_profile("prank.ini", old)
+            prank = install_as(s, "prank")
+            os.link(config, os.path.join(os.path.dirname(prank), "prank.ini"))
+            s.start("-f", "-o", "/dev/null", "-e", "inject=ftruncate:signal=SIGKILL", prank, "/Config",
+                    exe="strace")
+            self.wait_editor(s, "Intelligence Test")
+            self.save_and_confirm(s)
+            self.assertEqual(s.wait_exit(), -signal.SIGKILL)
+            with open(config, "rb") as f:
+                self.assertNotEqual(f.read().decode(), old)  # cut short inside the rewrite
+            elsewhere = os.path.join(s.tmp, "elsewhere")
+            os.makedirs(elsewhere)
+            os.symlink(os.path.abspath(s.exe), os.path.join(elsewhere, "prank"))
+            s.start(exe=os.path.join(elsewhere, "prank"))
+            s.wait_window("^Intelligence Test$")
+            for name in (config, os.path.join(os.path.dirname(prank), "prank.ini")):
+                with open(name, "rb") as f:
+                    self.assertEqual(f.read().decode(), old)
+            self.assertEqual(sorted(os.listdir(s.profile_dir)), ["prank.ini"])
+            self.assertEqual(sorted(os.listdir(os.path.dirname(prank))), ["prank", "prank.ini"])
 
     def test_a_saved_sample_reads_back_as_it_was(self):
         with Session(window_manager=True) as s:

@@ -205,6 +205,12 @@ class NoDisplay(unittest.TestCase):
              'JOSTL: cannot open Wayland display "wayland-0" (XDG_RUNTIME_DIR is not set)'),
             ("a platform that does not exist", {"QT_QPA_PLATFORM": "nonesuch", "DISPLAY": ":987"},
              'JOSTL: cannot start the Qt platform "nonesuch"'),
+            # Platforms that start but cannot show the program: no framebuffer
+            # behind linuxfb; vkkhrdisplay draws Vulkan surfaces only.
+            ("a framebuffer that is none", {"QT_QPA_PLATFORM": "linuxfb:fb=/dev/null"},
+             'JOSTL: the Qt platform "linuxfb" found no screen'),
+            ("a platform for Vulkan windows only", {"QT_QPA_PLATFORM": "vkkhrdisplay"},
+             'JOSTL: the Qt platform "vkkhrdisplay" cannot show the program\'s windows'),
             ("the toolkit's reports switched off", {"DISPLAY": ":987", "QT_LOGGING_RULES": "*=false"},
              "JOSTL: no display could be opened"),
         ]

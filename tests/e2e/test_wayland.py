@@ -39,6 +39,11 @@ def button_at(img, x, y):
     return not uniform(img, x, y, *BUTTON)
 
 
+def crop(img, box):
+    x, y, w, h = box
+    return Image(w, h, img.region(x, y, w, h))
+
+
 def changed_box(a, b):
     """Bounding box (x, y, w, h) of the pixels that differ, or None."""
     rows = [y for y in range(a.height) if a.region(0, y, a.width, 1) != b.region(0, y, b.width, 1)]
@@ -211,17 +216,16 @@ class ThroughXwayland(SwayJoke, unittest.TestCase):
 
 @unittest.skipIf(REASON, REASON or "")
 class TwoOutputs(unittest.TestCase):
-    """With two outputs the joke takes the first and shows there, frozen, with
-    the dialog; the other output stays live (sway leaves two full-screen
-    windows shown together both unmapped, which would hide the joke)."""
+    """Two outputs side by side, a clock running on the second while the user
+    works on the first: the joke freezes both, its dialog on the first, the
+    second covered by its own picture (an overlay of the compositor's: sway
+    leaves two full-screen windows shown together both unmapped)."""
+    w, h = 1024, 768
 
-    def test_natively(self):
-        self.run_joke("wayland")
-
-    def run_joke(self, platform):
-        w, h = 1024, 768
-        d = Sway(w, h, outputs=2)
-        self.addCleanup(d.close)
+    @classmethod
+    def setUpClass(cls):
+        w, h = cls.w, cls.h
+        cls.desktop = d = Sway(w, h, outputs=2)
         clock = os.path.join(d.home, "clock.sh")
         with open(clock, "w") as f:
             f.write(CLOCK)
@@ -230,7 +234,11 @@ class TwoOutputs(unittest.TestCase):
         d.spawn(["weston-terminal", "--shell=" + clock], log="terminal.log")
         d.move(2 * w - 1, h - 1)
         first = d.screenshot()
-        Session.wait_for(lambda: changed_box(first, d.screenshot()), 20, "the clock does not run")
+        cls.clock = Session.wait_for(lambda: changed_box(first, d.screenshot()), 20, "the clock does not run")
+        if cls.clock[0] < w:
+            raise AssertionError("the clock is not on the second output: %r" % (cls.clock,))
+        # The user goes back to the first output: new windows open there.
+        d.swaymsg("focus output HEADLESS-1")
         profile_dir = os.path.join(d.home, ".config", "jostl")
         os.makedirs(profile_dir)
         with open(os.path.join(profile_dir, "JOSTL.ini"), "w") as f:
@@ -238,20 +246,60 @@ class TwoOutputs(unittest.TestCase):
         if os.getuid() == 0:
             for path in (os.path.join(d.home, ".config"), profile_dir):
                 os.chown(path, 65534, 65534)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def test_natively(self):
+        self.run_joke("wayland")
+
+    def test_through_xwayland(self):
+        self.run_joke("xcb")
+
+    def run_joke(self, platform):
+        d, w, h = self.desktop, self.w, self.h
+        second = (w, 0, w, h)
+        clock = self.clock
+        before = d.screenshot()
         env = dict(d.env, QT_QPA_PLATFORM=platform)
         if platform == "wayland":
             env.pop("DISPLAY", None)
         app = d.spawn([d.runnable(os.environ["JOSTL_BINARY"])], env=env, log="app.log")
         self.addCleanup(lambda: app.poll() is None and (app.kill(), app.wait()))
         l, t = (w - DW) // 2, (h - DH) // 2
-        Session.wait_for(lambda: button_at(d.screenshot(), l + DW - 85, t + 148), 30, "the joke screen did not appear")
-        second = (w, 0, w, h)
+        Session.wait_for(lambda: app.poll() is not None or button_at(d.screenshot(), l + DW - 85, t + 148), 30,
+                         "the joke screen did not appear")
+        self.assertIsNone(app.poll(), "the program ended: " + d.logs()[-2000:])
+
+        # Both outputs frozen: the clock on the second stops.
         frozen = d.screenshot()
         time.sleep(1.5)
         later = d.screenshot()
-        self.assertEqual(differing(frozen, later, [second])[:5], [], "the first output follows the live desktop")
-        self.assertNotEqual(differing(frozen, later, [(0, 0, w, h)]), [], "the clock on the second output stopped")
+        self.assertEqual(differing(frozen, later, [])[:5], [], "an output follows the live desktop")
+        # The dialog on the first; the second shows its own picture, the
+        # clock as it stood.
         self.assertTrue(uniform(frozen, l + 10, t + 122, DW - 20, 20), "no dialog on the first output")
+        self.assertNotEqual(frozen.region(*clock), before.region(*clock), "the clock was not photographed running")
+        diff = differing(crop(frozen, second), crop(before, second), [(clock[0] - w, clock[1], clock[2], clock[3])])
+        self.assertEqual(diff[:5], [], "%d pixels of the second output differ from its picture" % len(diff))
+
+        # A click on the second output's cover is a click outside the dialog:
+        # the covers go with the minimise (sway minimises no window, so the
+        # backdrop stays), and the clock runs there again.
+        d.click(w + 500, 300)
+        def ticking():
+            a = d.screenshot()
+            time.sleep(0.3)
+            return a.region(*clock) != d.screenshot().region(*clock)
+        Session.wait_for(ticking, 10, "the second output stays frozen after a click on it")
+        self.assertIsNone(app.poll(), "the click ended the program")
+        # The backdrop kept the keyboard: Enter quits.
+        d.key("Return")
+        try:
+            self.assertEqual(app.wait(10), 0)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("Enter did not quit: " + d.logs()[-2000:])
 
 
 @unittest.skipIf(REASON, REASON or "")

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a profile file: reading never fails, a write or an erase
-// changes exactly what it names, and several steps in one walk give what
-// applying them one by one gives.
+// changes exactly what it names, several steps in one walk give what applying
+// them one by one gives, and the bytes as UTF-16 come back from their text.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "startup/JokeSettings.h"
+#include "profile/ProfileEncoding.h"
 #include "profile/ProfileFormat.h"
 #include "StepByStep.h"
 #include "base/Text.h"
@@ -81,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     Check(ApplySteps(content, plan) == stepbystep::ApplySteps(content, plan), "one walk differs from step by step");
+
+    // The same bytes as UTF-16 LE: its text is written back byte for byte.
+    if (content.size() % 2 == 0) {
+        const std::string utf16 = "\xFF\xFE" + content;
+        Check(profile::Utf16File(profile::TextOfUtf16(utf16)) == utf16, "a UTF-16 file does not come back");
+    }
 
     const std::string changed =
         ApplySteps(content, {{erase ? ProfileStep::Action::EraseSection : ProfileStep::Action::WriteText, section, key, value}});

@@ -1,7 +1,10 @@
 #include "Application.h"
+#include "SureEnd.h"
 
 #include <QMessageBox>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -53,4 +56,17 @@ TEST(CentralErrorHandler, ShowsTheMessageCaptionedWithTheTitleAndGoesOn) {
     const SeenBox stopped = WithMessageBox([&] { ok = JostlApplication::Guarded([] { throw std::runtime_error("Done."); }); });
     EXPECT_FALSE(ok);
     EXPECT_EQ(stopped.text, "Done.");  // one full stop, not two
+}
+
+// Its work done, the program ends even where the toolkit's teardown hangs
+// (a display connection's thread that never stops): here, for real, a
+// process stuck for good after its end was asked for.
+TEST(Application, EndsWhenTheTeardownHangs) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            EndWithin(std::chrono::milliseconds(100), 7);
+            for (;;) pause();
+        },
+        testing::ExitedWithCode(7), "");
 }

@@ -2,12 +2,16 @@
 // failure falling through to the next, screencopy against a small compositor
 // of the test's own, and KWin's interface served on a private bus.
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,18 +146,32 @@ private:
 };
 
 // org.kde.KWin.ScreenShot2 as far as CaptureWorkspace goes, answering as told.
+// Where `granted` is set it grants as KWin does: only a caller whose
+// executable is that file, and where `index` is set, only once that file
+// exists (KDE's application index rebuilt).
 class FakeKWin : public QDBusVirtualObject {
 public:
     enum class Answer { Picture, Refusal, ShortPicture };
     Answer answer = Answer::Picture;
     QVariantMap options;
+    QString granted, index;
+    struct Call {
+        uint pid;
+        QString exe;
+        bool granted;
+    };
+    QList<Call> calls;
 
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& call, const QDBusConnection& bus) override {
         if (call.member() != QLatin1String("CaptureWorkspace")) return false;
         options = qdbus_cast<QVariantMap>(call.arguments().value(0));
-        if (answer == Answer::Refusal) {
+        const uint pid = bus.interface()->servicePid(call.service()).value();
+        const QString exe = QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget();
+        const bool grants = granted.isEmpty() || (exe == granted && (index.isEmpty() || QFile::exists(index)));
+        calls.append({pid, exe, grants});
+        if (answer == Answer::Refusal || !grants) {
             bus.send(call.createErrorReply(QStringLiteral("org.kde.KWin.ScreenShot2.Error.NoAuthorized"),
                                            QStringLiteral("The process is not authorized to take a screenshot")));
             return true;
@@ -185,6 +203,7 @@ private slots:
             QVERIFY2(QStandardPaths::findExecutable("dbus-daemon").isEmpty(), "the private bus did not start");
             return;
         }
+        busAddress_ = QString(address);
         serviceBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QString(address), "kwin"));
         callerBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QString(address), "caller"));
     }
@@ -294,27 +313,119 @@ private slots:
             QVERIFY(serviceBus_->registerVirtualObject("/org/kde/KWin/ScreenShot2", &kwin));
             QVERIFY(serviceBus_->registerService("org.kde.KWin.ScreenShot2"));
         }
-        KWinScreenShot grabber(*callerBus_, 3s);
-        QCOMPARE(grabber.CanServe(), served);
-        if (served) {
-            const QImage shot = grabber.Photograph();
-            QCOMPARE(!shot.isNull(), picture);
-            QCOMPARE(kwin.options.value("include-cursor"), QVariant(false));
-            QCOMPARE(kwin.options.value("native-resolution"), QVariant(true));
-            if (picture) {
-                QCOMPARE(shot.size(), QSize(40, 30));
-                QCOMPARE(shot.format(), QImage::Format_ARGB32_Premultiplied);
-                QCOMPARE(shot.pixelColor(3, 4), QColor(Qt::yellow));
-                QCOMPARE(shot.pixelColor(0, 0).alpha(), 255);
-            }
+        auto unserve = qScopeGuard([&] {
             serviceBus_->unregisterService("org.kde.KWin.ScreenShot2");
             serviceBus_->unregisterObject("/org/kde/KWin/ScreenShot2");
+        });
+        // No granted program to hand over to: this test's process stays itself.
+        KWinScreenShot grabber(*callerBus_, 3s, "/nonexistent/jostl");
+        QCOMPARE(grabber.CanServe(), served);
+        if (!served) return;
+        if (answer == int(FakeKWin::Answer::Refusal)) {
+            // The portal's picture on KDE holds the pointer: not the next way, but a message.
+            try {
+                grabber.Photograph();
+                QFAIL("a refusal gave no message");
+            } catch (const jostl::ScreenPhotographError& e) {
+                QVERIFY2(QString(e.what()).contains("On KDE Plasma only the installed /nonexistent/jostl"), e.what());
+            }
+            return;
         }
+        const QImage shot = grabber.Photograph();
+        QCOMPARE(!shot.isNull(), picture);
+        QCOMPARE(kwin.options.value("include-cursor"), QVariant(false));
+        QCOMPARE(kwin.options.value("native-resolution"), QVariant(true));
+        if (picture) {
+            QCOMPARE(shot.size(), QSize(40, 30));
+            QCOMPARE(shot.format(), QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(shot.pixelColor(3, 4), QColor(Qt::yellow));
+            QCOMPARE(shot.pixelColor(0, 0).alpha(), 255);
+        }
+    }
+
+    // A joke is usually a renamed copy, which KWin never grants: refused, the
+    // copy becomes the granted program (the same process) under the joke's
+    // own path. Run for real: the probe, KWin's photograph alone, started
+    // as a copy of itself or as itself.
+    void aRenamedCopyHandsItselfOver_data() {
+        QTest::addColumn<bool>("copy");        // started as the renamed copy
+        QTest::addColumn<bool>("installed");   // the granted program is there
+        QTest::addColumn<QString>("index");    // "": KWin grants at once; "stale": only once rebuilt; "none": never
+        QTest::addColumn<QString>("calls");    // who asked KWin, in order: c(opy) or g(ranted), + granted, - refused
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("the granted program itself") << false << true << "" << "g+" << "picture";
+        QTest::newRow("a renamed copy") << true << true << "" << "c- g+" << "picture";
+        QTest::newRow("a copy, nothing installed") << true << false << "" << "c-" << "message";
+        QTest::newRow("a copy, KDE's index not yet rebuilt") << true << true << "stale" << "c- g- g+" << "picture";
+        QTest::newRow("a copy, the granted program refused too") << true << true << "none" << "c- g-" << "message";
+    }
+    void aRenamedCopyHandsItselfOver() {
+        QFETCH(bool, copy);
+        QFETCH(bool, installed);
+        QFETCH(QString, index);
+        QFETCH(QString, calls);
+        QFETCH(QString, outcome);
+        if (!serviceBus_) QSKIP("no dbus-daemon: no session bus to serve KWin on");
+        QTemporaryDir dir;
+        // The granted program, and a joke made of it as a renamed copy.
+        const QString granted = dir.filePath("usr-bin-jostl");
+        const QString joke = dir.filePath("Prank");
+        QVERIFY(QFile::copy(KWIN_GRANT_PROBE, granted));
+        QVERIFY(QFile::copy(KWIN_GRANT_PROBE, joke));
+        const QString grantedArg = installed ? granted : dir.filePath("not-installed");
+        // A tool of the test's own as KDE's index builder, where there is one.
+        const QString tools = dir.filePath("bin");
+        QVERIFY(QDir().mkpath(tools));
+        const QString rebuilt = dir.filePath("index-rebuilt");
+        if (index == "stale") {
+            QFile builder(tools + "/kbuildsycoca5");
+            QVERIFY(builder.open(QIODevice::WriteOnly));
+            builder.write("#!/bin/sh\n: > '" + rebuilt.toUtf8() + "'\n");
+            builder.close();
+            QVERIFY(builder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        FakeKWin kwin;
+        kwin.granted = QFileInfo(granted).canonicalFilePath();
+        if (index == "stale") kwin.index = rebuilt;
+        if (index == "none") kwin.granted = "/nowhere";
+        QVERIFY(serviceBus_->registerVirtualObject("/org/kde/KWin/ScreenShot2", &kwin));
+        QVERIFY(serviceBus_->registerService("org.kde.KWin.ScreenShot2"));
+        auto unserve = qScopeGuard([&] {
+            serviceBus_->unregisterService("org.kde.KWin.ScreenShot2");
+            serviceBus_->unregisterObject("/org/kde/KWin/ScreenShot2");
+        });
+
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
+        env.insert("PATH", tools);
+        probe.setProcessEnvironment(env);
+        const QString started = copy ? joke : granted;
+        probe.start(started, {grantedArg});
+        QVERIFY(probe.waitForStarted());
+        const qint64 pid = probe.processId();
+        // The fake KWin answers on this thread: the loop runs meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(probe.state() == QProcess::NotRunning, 20000);
+        const QString said = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+        // The joke's own path throughout, whichever program runs it.
+        QVERIFY2(said.startsWith(started + " " + outcome), qPrintable(said));
+        if (outcome == "message") QVERIFY2(said.contains("On KDE Plasma"), qPrintable(said));
+        QStringList who;
+        for (const FakeKWin::Call& c : kwin.calls) {
+            // One process throughout: the hand-over is an exec, no second program.
+            QCOMPARE(qint64(c.pid), pid);
+            const QString as = c.exe == QFileInfo(joke).canonicalFilePath()      ? "c"
+                               : c.exe == QFileInfo(granted).canonicalFilePath() ? "g"
+                                                                                 : "?" + c.exe;
+            who << as + (c.granted ? "+" : "-");
+        }
+        QCOMPARE(who.join(' '), calls);
     }
 
 private:
     QTemporaryDir runtime_;
     QProcess bus_;
+    QString busAddress_;
     std::unique_ptr<QDBusConnection> serviceBus_, callerBus_;
 };
 

@@ -7,6 +7,7 @@
 #include <QDBusVirtualObject>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -27,6 +28,7 @@
 #include "Program.h"
 #include "ScreenCapturePicture.h"
 #include "PortalScreenshot.h"
+#include "WindowProbe.h"
 
 using namespace jostl;
 using namespace std::chrono_literals;
@@ -61,9 +63,9 @@ struct DrawnRun {
     DrawnRun(JokeSettings s, const QImage& desktop)
         : settings(std::move(s)), program(settings, PhotographedFirst(settings, desktop), std::make_unique<NoStarter>()) {
         program.Start();
-        annoy = &program.AnnoyForm();
-        config = &program.ConfigForm();
-        backdrop = &program.BackgroundForm();
+        annoy = &WindowProbe::Dialog(program);
+        config = &WindowProbe::Editor(program);
+        backdrop = &WindowProbe::Backdrop(program);
     }
     JokeSettings settings;
     Program program;
@@ -78,12 +80,48 @@ QImage PlainDesktop(QSize size) {
     return image;
 }
 
+constexpr const char* kFakeFlatpakCommand = "flatpak permission-remove screenshot screenshot";
+const QString kStore = "org.freedesktop.impl.portal.PermissionStore";
+const QString kStorePath = "/org/freedesktop/impl/portal/PermissionStore";
+using Permissions = QMap<QString, QStringList>;
+
+// The portal's permission store as far as the screenshot entry goes: the
+// answer kept for the desktop's own programs (the application "").
+class FakeStore : public QDBusVirtualObject {
+public:
+    QString kept;  // "yes", "no", or empty: nothing kept
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& call, const QDBusConnection& bus) override {
+        if (call.member() != QLatin1String("Lookup")) return false;
+        if (kept.isEmpty() || call.arguments().value(0) != "screenshot" || call.arguments().value(1) != "screenshot") {
+            bus.send(call.createErrorReply("org.freedesktop.portal.Error.NotFound", "No entry for screenshot"));
+            return true;
+        }
+        bus.send(call.createReply({QVariant::fromValue(Permissions{{QString(), {kept}}}),
+                                   QVariant::fromValue(QDBusVariant(QVariant(0u)))}));
+        return true;
+    }
+    // The user's answer to the question, kept as the portal keeps it.
+    void Keep(const QString& answer, const QDBusConnection& bus) {
+        kept = answer;
+        QDBusMessage changed = QDBusMessage::createSignal(kStorePath, kStore, "Changed");
+        changed << "screenshot" << "screenshot" << false << QVariant::fromValue(QDBusVariant(QVariant(0u)))
+                << QVariant::fromValue(Permissions{{QString(), {answer}}});
+        bus.send(changed);
+    }
+};
+
 // org.freedesktop.portal.Desktop as far as screenshots go, answering as told.
+// With nothing kept in the store it first asks its question, which the user
+// answers after `answerAfterMs`; the answer is then kept.
 class FakePortal : public QDBusVirtualObject {
 public:
-    enum class Answer { Picture, Refusal, Silence, NoInterface };
+    enum class Answer { Picture, Refusal, Silence, NoInterface, AllowedThenSilence };
     Answer answer = Answer::Picture;
     QString file;  // the picture's file for Answer::Picture
+    int answerAfterMs = 0;
+    FakeStore* store = nullptr;
     int requests = 0;
 
     QString introspect(const QString&) const override { return {}; }
@@ -109,13 +147,19 @@ public:
                                 options.value("handle_token").toString();
         asked = request;
         bus.send(call.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        if (answer == Answer::Silence) return true;
-        QDBusMessage response = QDBusMessage::createTargetedSignal(call.service(), request,
-                                                                   "org.freedesktop.portal.Request", "Response");
-        QVariantMap results;
-        if (answer == Answer::Picture) results.insert("uri", QUrl::fromLocalFile(file).toString());
-        response << uint(answer == Answer::Picture ? 0 : 1) << results;
-        bus.send(response);
+        const QString caller = call.service();
+        QTimer::singleShot(answerAfterMs, this, [this, caller, request, bus] {
+            if (store && store->kept.isEmpty() && answer != Answer::Silence)
+                store->Keep(answer == Answer::Refusal ? "no" : "yes", bus);
+            if (answer == Answer::Silence || answer == Answer::AllowedThenSilence) return;
+            QDBusMessage response =
+                QDBusMessage::createTargetedSignal(caller, request, "org.freedesktop.portal.Request", "Response");
+            QVariantMap results;
+            if (answer == Answer::Picture) results.insert("uri", QUrl::fromLocalFile(file).toString());
+            // Declined, the portal answers 2 ("other"), as it does after a Deny.
+            response << uint(answer == Answer::Picture ? 0 : 2) << results;
+            bus.send(response);
+        });
         return true;
     }
 };
@@ -135,6 +179,7 @@ private slots:
             return;
         }
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        qDBusRegisterMetaType<Permissions>();
         portalBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QString(address), "portal"));
     }
 
@@ -153,14 +198,14 @@ private slots:
         QVERIFY(!run.config->isVisible());
         QVERIFY(run.backdrop->isFullScreen());
         const Rect expected = CentredDialog({screen.x(), screen.y(), screen.width(), screen.height()});
-        const Rect& d = run.program.Joke().Dialog();
+        const Rect& d = WindowProbe::Joke(run.program).Dialog();
         QCOMPARE(QRect(d.left, d.top, d.width, d.height), QRect(expected.left, expected.top, 453, 188));
         // The controls stand where the same arithmetic puts them on X11.
         QCOMPARE(run.backdrop->findChild<QPushButton*>("ButtonA")->pos(), QPoint(d.left + 10, d.top + 148));
         QCOMPARE(run.backdrop->findChild<QPushButton*>("ExitButton")->pos(), QPoint(d.left + 368, d.top + 148));
         QCOMPARE(run.backdrop->findChild<QWidget*>("Label1")->pos(), QPoint(d.left + 8, d.top + 30));
         // The picture: the desktop outside the dialog, the dialog's parts inside.
-        const QImage& picture = run.backdrop->DesktopImage();
+        const QImage& picture = WindowProbe::DesktopImage(*run.backdrop);
         QCOMPARE(picture.size(), screen.size());
         const DrawnFrame f = DrawDialogFrame(d);
         QCOMPARE(picture.pixelColor(d.left - 1, d.top + 50), kDesktop);
@@ -220,7 +265,7 @@ private slots:
         broken.close();
         FakePortal* portal = nullptr;
         if (served) {
-            portal = Serve();
+            portal = Serve("yes");  // allowed before: no question stands
             portal->answer = FakePortal::Answer(answer);
             portal->file = file;
         } else {
@@ -233,30 +278,100 @@ private slots:
         QVERIFY(waited.elapsed() < 8000);
         // Only a file the portal named is the program's to delete.
         QCOMPARE(QFile::exists(file), answer != int(FakePortal::Answer::Picture) || !served);
-        // A question left open would hide the message that follows: closed
-        // when unanswered, left alone once answered.
+        // A backend that hangs is closed; an answered request is left alone.
         if (portal) QCOMPARE(portal->closed, answer == int(FakePortal::Answer::Silence) ? portal->asked : QString());
     }
 
+    // While the desktop's question stands the program waits, however long the
+    // user takes: its message would open under the question, out of reach.
+    // The message comes only after a Deny (saying how to allow it again) or
+    // an error.
+    void theQuestionIsWaitedFor_data() {
+        QTest::addColumn<QString>("kept");    // the store's answer before the request
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("answerAfterMs");
+        QTest::addColumn<QString>("outcome");  // "picture", or the message's tail
+        QTest::addColumn<bool>("closed");
+        using A = FakePortal::Answer;
+        const QString remedy = "To allow it again, run \u201c" + QString(kFakeFlatpakCommand) + "\u201d in a terminal.";
+        QTest::newRow("asked, allowed long after the patience") << "" << int(A::Picture) << 1500 << "picture" << false;
+        QTest::newRow("asked, denied") << "" << int(A::Refusal) << 1200 << remedy << false;
+        QTest::newRow("denied before: no question") << "no" << int(A::Refusal) << 0 << remedy << false;
+        QTest::newRow("allowed before, the backend hangs") << "yes" << int(A::Silence) << 0 << "screen." << true;
+        QTest::newRow("asked and allowed, then the backend hangs") << "" << int(A::AllowedThenSilence) << 300 << "screen."
+                                                                     << true;
+    }
+    void theQuestionIsWaitedFor() {
+        QFETCH(QString, kept);
+        QFETCH(int, answer);
+        QFETCH(int, answerAfterMs);
+        QFETCH(QString, outcome);
+        QFETCH(bool, closed);
+        if (!portalBus_) QSKIP("no dbus-daemon: no session bus to serve a portal on");
+        // A flatpak of the test's own: the remedy names the tool at hand.
+        QTemporaryDir tools;
+        QFile flatpak(tools.filePath("flatpak"));
+        QVERIFY(flatpak.open(QIODevice::WriteOnly));
+        flatpak.write("#!/bin/sh\nexit 0\n");
+        flatpak.close();
+        QVERIFY(flatpak.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", tools.path().toUtf8() + ":" + path);
+        auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+        QTemporaryDir dir;
+        FakePortal* portal = Serve(kept);
+        portal->answer = FakePortal::Answer(answer);
+        portal->answerAfterMs = answerAfterMs;
+        portal->file = dir.filePath("out.png");
+        QImage shot(32, 24, QImage::Format_RGB32);
+        shot.fill(Qt::magenta);
+        QVERIFY(shot.save(portal->file));
+        const int patienceMs = 500;
+        QElapsedTimer waited;
+        waited.start();
+        QString got;
+        try {
+            const QImage picture = PhotographThroughPortal(std::chrono::milliseconds(patienceMs));
+            got = picture.size() == shot.size() ? "picture" : "a wrong picture";
+        } catch (const ScreenPhotographError& e) {
+            got = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(got.endsWith(outcome), qPrintable(got));
+        // Not a moment before the user answered.
+        QVERIFY(waited.elapsed() >= answerAfterMs);
+        if (outcome != "picture") QVERIFY(got.startsWith("This desktop does not let programs photograph the screen."));
+        QCOMPARE(portal->closed, closed ? portal->asked : QString());
+    }
+
 private:
-    FakePortal* Serve() {
+    FakePortal* Serve(const QString& kept = "yes") {
         Unserve();
         portal_ = std::make_unique<FakePortal>();
+        store_ = std::make_unique<FakeStore>();
+        store_->kept = kept;
+        portal_->store = store_.get();
         // Its requests live below it.
         portalBus_->registerVirtualObject("/org/freedesktop/portal/desktop", portal_.get(), QDBusConnection::SubPath);
         portalBus_->registerService("org.freedesktop.portal.Desktop");
+        portalBus_->registerVirtualObject(kStorePath, store_.get());
+        portalBus_->registerService(kStore);
         return portal_.get();
     }
     void Unserve() {
         portalBus_->unregisterService("org.freedesktop.portal.Desktop");
         portalBus_->unregisterObject("/org/freedesktop/portal/desktop");
+        portalBus_->unregisterService(kStore);
+        portalBus_->unregisterObject(kStorePath);
         portal_.reset();
+        store_.reset();
     }
 
     QTemporaryDir busDir_;
     QProcess bus_;
     std::unique_ptr<QDBusConnection> portalBus_;
     std::unique_ptr<FakePortal> portal_;
+    std::unique_ptr<FakeStore> store_;
 };
 
 QTEST_MAIN(DrawnDialogTest)

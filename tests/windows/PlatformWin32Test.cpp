@@ -3,14 +3,17 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
+#include "files/FileRecovery.h"
 #include "files/FileSystem.h"
 #include "startup/Generator.h"
 #include "startup/LoadSettings.h"
 #include "platform/PlatformPaths.h"
 #include "profile/Profile.h"
+#include "profile/ProfileFormat.h"
 #include "editor/SavePlan.h"
 #include "startup/Startup.h"
 #include "TempDir.h"
@@ -131,68 +134,262 @@ TEST_F(WindowsProfile, AWriteKeepsTheNameAsTheFolderSpellsIt) {
 }
 
 namespace {
-const std::vector<ProfileStep> kKilledSave = {{ProfileStep::Action::EraseSection, "Notes", {}, {}},
-                                              {ProfileStep::Action::WriteText, "Application", "Title", "New"}};
+
+std::wstring Wide(std::string_view utf8) {
+    std::wstring out(utf8.size(), L'\0');
+    out.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), int(out.size())));
+    return out;
+}
+
+std::string Utf16LE(std::wstring_view text) {
+    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
+
 }  // namespace
 
-// The child half of the test below: the save, killed at the step JOSTL_KILL_AT names.
+// The platform's own profile functions, side by side with the program: they
+// read a file in UTF-16 LE with its mark (Notepad's "Unicode") and keep it so
+// when they write; a UTF-8 mark makes a UTF-8 file. A save leaves the bytes
+// their writer leaves, and they read back what the editor held.
+TEST_F(WindowsProfile, AUnicodeFileIsSavedAsThePlatformsOwnProfileFunctionsSaveIt) {
+    EditorValues values;
+    values.Title = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x98\xBA \xF0\x9F\x98\x80";  // Latin-1, past the code page, past 16 bits
+    for (int n = 0; n < kLineCount; ++n) values.Lines[n] = "Line " + std::to_string(n + 1);
+    values.Lines[4] = "     \xCE\xA9 leading blanks";
+    values.ExitCaption = "NO";
+    values.JokeButtons = {{{"Yes", true}, {"Unsure", true}, {"", false}}};
+    const std::vector<ProfileStep> plan = SavePlan(values);
+    const std::wstring issue = L"[Application]\r\nTitle=Hi\r\nLine1=Joke\r\n[Buttons]\r\nExit=NO\r\nFirst=Yes\r\n";
+    const std::string files[] = {
+        Utf16LE(issue),
+        Utf16LE(L""),  // the mark alone
+        "\xEF\xBB\xBF[Application]\r\nTitle=Gr\xC3\xB6\xC3\x9F" "e\r\n[Exit]\r\nRun=notepad\r\n",
+    };
+    for (const std::string& file : files) {
+        const std::string ours = Path("ours.ini"), theirs = Path("theirs.ini");
+        WriteFile(ours, file);
+        WriteFile(theirs, file);
+        JokeSettings before;
+        LoadSettings(ours, before);
+        wchar_t title[256];
+        GetPrivateProfileStringW(L"Application", L"Title", L"JOSTL", title, 256, Wide(theirs).c_str());
+        EXPECT_EQ(Wide(before.Title), title);
+
+        WritePlan(ours, plan);
+        for (const ProfileStep& step : plan) {
+            if (step.action == ProfileStep::Action::EraseSection) {
+                WritePrivateProfileStringW(Wide(step.section).c_str(), nullptr, nullptr, Wide(theirs).c_str());
+                continue;
+            }
+            const std::string value = step.action == ProfileStep::Action::WriteText ? profile::EncodeText(step.value) : step.value;
+            WritePrivateProfileStringW(Wide(step.section).c_str(), Wide(step.key).c_str(), Wide(value).c_str(), Wide(theirs).c_str());
+        }
+        EXPECT_EQ(ReadFile(ours), ReadFile(theirs)) << file.substr(0, 3);
+
+        GetPrivateProfileStringW(L"Application", L"Title", L"", title, 256, Wide(ours).c_str());
+        EXPECT_EQ(Wide(values.Title), title);
+        GetPrivateProfileStringW(L"Application", L"Line5", L"", title, 256, Wide(ours).c_str());
+        EXPECT_EQ(Wide(values.Lines[4]), title);
+        JokeSettings after;
+        LoadSettings(ours, after);
+        EXPECT_EQ(after.Title, values.Title);
+        EXPECT_EQ(after.Lines[4], values.Lines[4]);
+        fs::remove(ours);
+        fs::remove(theirs);
+    }
+}
+
+// What the program cannot read back it never writes into: no second encoding
+// is appended to the file.
+TEST_F(WindowsProfile, AFileInAnEncodingTheProgramCannotReadIsRefused) {
+    const std::string path = Path("joke.ini");
+    const std::string big = "\xFE\xFF" + std::string("\0[\0A\0]\0\r\0\n", 10);
+    WriteFile(path, big);
+    EXPECT_THROW(WritePlan(path, {{ProfileStep::Action::WriteText, "Application", "Title", "New"}}), ProfileWriteError);
+    EXPECT_EQ(ReadFile(path), big);
+}
+
+
+namespace {
+
+const std::vector<ProfileStep> kKilledSave = {{ProfileStep::Action::EraseSection, "Notes", {}, {}},
+                                              {ProfileStep::Action::WriteText, "Application", "Title", "New and longer"}};
+
+std::vector<std::string> NamesIn(const fs::path& dir) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename() != "JOSTL") found.push_back(it->path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Runs the save of JOSTL_KILL_FILE in a child process killed at its k-th
+// kill point; true when it ran to its end.
+bool RunKilledAt(std::size_t k, const std::string& file) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    SetEnvironmentVariableA("JOSTL_KILL_FILE", file.c_str());
+    SetEnvironmentVariableA("JOSTL_KILL_AT", std::to_string(k).c_str());
+    std::wstring command = L"core_tests.exe --gtest_filter=WindowsKilledSave.Child";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    SetEnvironmentVariableA("JOSTL_KILL_AT", nullptr);
+    if (code == 0) return true;
+    EXPECT_EQ(code, 137u) << "step " << k;
+    return false;
+}
+
+}  // namespace
+
+// The child half of the tests below: the save, killed at the step JOSTL_KILL_AT names.
 TEST(WindowsKilledSave, Child) {
     char at[32], file[4096];
     if (!GetEnvironmentVariableA("JOSTL_KILL_AT", at, sizeof at) ||
         !GetEnvironmentVariableA("JOSTL_KILL_FILE", file, sizeof file))
-        GTEST_SKIP() << "run by AKillAtAnyStepOfARewriteInPlaceLeavesTheOldOrTheNewFile";
+        GTEST_SKIP() << "run by the killed saves' tests";
     files::faults::KillAtStep(std::stoul(at));
     EditProfile(file, kKilledSave);
 }
 
-TEST_F(WindowsProfile, AKillAtAnyStepOfARewriteInPlaceLeavesTheOldOrTheNewFile) {
-    // Hard-linked, so rewritten in place; longer than the new content, so a
-    // rewrite cut short before the file is cut to size would keep the old tail.
-    const std::string before = "[Application]\r\nTitle=Old\r\n[Notes]\r\n1=" + std::string(5000, '-') + "\r\n";
+TEST_F(WindowsProfile, AKillAtAnyStepOfASaveLeavesTheOldOrTheNewFileUnderEveryName) {
+    // The save replaces the file, or, hard-linked (in its folder or another),
+    // rewrites it in place; its new content is longer or shorter.
+    const std::string small = "[Application]\r\nTitle=Old\r\n";
+    const std::pair<const char*, std::string> lengths[] = {
+        {"new content longer", small},
+        {"new content shorter", small + "[Notes]\r\n1=" + std::string(5000, '-') + "\r\n"}};
+    const std::string home = Path("home");
+    const std::pair<const char*, std::vector<std::string>> paths[] = {
+        {"replaced", {home + "\\joke.ini"}},
+        {"same-folder hard link", {home + "\\joke.ini", home + "\\link.ini"}},
+        {"hard link in another folder", {home + "\\joke.ini", ProfileDir() + "\\joke.ini"}},
+    };
+    fs::create_directories(fs::path(home));
+    fs::create_directories(fs::path(ProfileDir()));
+    for (const auto& [what, names] : paths)
+        for (const auto& [length, original] : lengths) {
+            const std::string& before = original;
+            SCOPED_TRACE(std::string(what) + " / " + length);
+            const std::string after = ApplySteps(before, kKilledSave);
+            ASSERT_NE(after.size(), before.size());
+            std::size_t k = 1;
+            for (;; ++k) {
+                for (const std::string& name : names) fs::remove(fs::path(name));
+                WriteFile(names[0], before);
+                for (std::size_t i = 1; i < names.size(); ++i)
+                    ASSERT_TRUE(CreateHardLinkW(fs::path(names[i]).c_str(), fs::path(names[0]).c_str(), nullptr));
+                const auto inHome = NamesIn(home), inProfile = NamesIn(ProfileDir());
+                if (RunKilledAt(k, names[0])) {
+                    EXPECT_EQ(ReadFile(names[0]), after);
+                    break;
+                }
+                // Never no file; the next start reads the old or the new file
+                // whole through every name, the other names first.
+                for (auto name = names.rbegin(); name != names.rend(); ++name) {
+                    const std::string read = files::ReadWholeFile(*name).value_or("(nothing)");
+                    EXPECT_TRUE(read == before || read == after) << "step " << k << ": " << read.substr(0, 60);
+                }
+                // The next save, through the last name, starts from it, keeps
+                // the one copy and leaves nothing behind.
+                EditProfile(names.back(), {{ProfileStep::Action::WriteText, "Application", "Title", "Next"}});
+                const std::string now = ReadFile(names[0]);
+                EXPECT_TRUE(now == ApplySteps(before, {{ProfileStep::Action::WriteText, "Application", "Title", "Next"}}) ||
+                            now == ApplySteps(after, {{ProfileStep::Action::WriteText, "Application", "Title", "Next"}}))
+                    << "step " << k << ": " << now.substr(0, 60);
+                for (const std::string& name : names) EXPECT_EQ(ReadFile(name), now) << "step " << k;
+                EXPECT_EQ(NamesIn(home), inHome) << "step " << k;
+                EXPECT_EQ(NamesIn(ProfileDir()), inProfile) << "step " << k;
+            }
+            EXPECT_GT(k, names.size() > 1 ? 8u : 5u);
+            std::printf("  %s / %s: %zu kill points\n", what, length, k - 1);
+        }
+}
+
+TEST_F(WindowsProfile, ASaveKilledAtAnyMomentNeverLeavesTheNameEmpty) {
+    // Killed from outside while it stores a large file: the kills fall all
+    // over the save, the replace among it.
+    const std::string path = Path("Prank.ini");
+    const std::string before = "[Application]\r\nTitle=Old\r\n[Notes]\r\n1=" + std::string(8 << 20, '-') + "\r\n";
     const std::string after = ApplySteps(before, kKilledSave);
-    const std::string file = Path("joke.ini"), link = Path("link.ini");
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    SetEnvironmentVariableA("JOSTL_KILL_FILE", file.c_str());
-    const auto names = [&](const fs::path& dir) {
-        std::vector<std::string> found;
-        std::error_code ec;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().filename() != "JOSTL") found.push_back(it->path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    };
-    std::size_t k = 1;
-    for (;; ++k) {
-        fs::remove(link);
-        WriteFile(file, before);
-        ASSERT_TRUE(CreateHardLinkW(fs::path(link).c_str(), fs::path(file).c_str(), nullptr));
-        SetEnvironmentVariableA("JOSTL_KILL_AT", std::to_string(k).c_str());
+    SetEnvironmentVariableA("JOSTL_KILL_FILE", path.c_str());
+    SetEnvironmentVariableA("JOSTL_KILL_AT", "0");  // no kill from inside
+    const auto save = [&](DWORD killAfter) {
         std::wstring command = L"core_tests.exe --gtest_filter=WindowsKilledSave.Child";
         STARTUPINFOW si{};
         si.cb = sizeof si;
         PROCESS_INFORMATION pi{};
-        ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        EXPECT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        const ULONGLONG start = GetTickCount64();
+        if (WaitForSingleObject(pi.hProcess, killAfter) == WAIT_TIMEOUT) TerminateProcess(pi.hProcess, 137);
         WaitForSingleObject(pi.hProcess, INFINITE);
-        DWORD code = 0;
-        GetExitCodeProcess(pi.hProcess, &code);
         CloseHandle(pi.hProcess);
         CloseHandle(pi.hThread);
-        if (code == 0) {
-            EXPECT_EQ(ReadFile(file), after);
-            break;
-        }
-        ASSERT_EQ(code, 137u) << "step " << k;
-        // The next start reads the old or the new file whole and repairs it.
-        const std::string read = files::ReadWholeFile(file).value_or("(nothing)");
-        EXPECT_TRUE(read == before || read == after) << "step " << k << ": " << read.substr(0, 60);
-        EXPECT_EQ(ReadFile(file), read) << "step " << k;
-        EXPECT_EQ(ReadFile(link), read) << "step " << k;
-        // The next save leaves nothing behind.
-        EditProfile(file, {{ProfileStep::Action::WriteText, "Application", "Title", "Next"}});
-        EXPECT_EQ(names(root_), (std::vector<std::string>{"joke.ini", "link.ini"})) << "step " << k;
-        EXPECT_EQ(names(ProfileDir()), std::vector<std::string>{}) << "step " << k;
+        return DWORD(GetTickCount64() - start);
+    };
+    WriteFile(path, before);
+    const DWORD whole = save(INFINITE);
+    ASSERT_EQ(ReadFile(path), after);
+    std::size_t olds = 0, news = 0;
+    for (DWORD i = 0; i < 20; ++i) {
+        WriteFile(path, before);
+        save(whole * (6 + i) / 20);
+        const std::string now = ReadFile(path);
+        ASSERT_TRUE(fs::exists(fs::path(path))) << "kill " << i;
+        EXPECT_TRUE(now == before || now == after) << "kill " << i << ": " << now.size() << " bytes";
+        (now == before ? olds : news) += 1;
     }
+    std::printf("  a whole save %lu ms; of 20 kills %zu left the old file, %zu the new\n", whole, olds, news);
     SetEnvironmentVariableA("JOSTL_KILL_AT", nullptr);
-    EXPECT_GT(k, 8u);
+    // The next save keeps the file and clears what the killed ones left.
+    EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "Next"}});
+    EXPECT_EQ(NamesIn(root_), std::vector<std::string>{"Prank.ini"});
+}
+
+TEST_F(WindowsProfile, ATemporaryFileWhoseFileIsMissingIsKept) {
+    // What a replace that went wrong once left: the new content under a
+    // temporary name of the file, and no file. Saves keep it: of the missing
+    // file, of another file of the folder.
+    const std::string orphan = Path(".jostl-" + files::recovery::TemporaryTag("Prank.ini") + "x1");
+    const std::string stale = Path(".jostl-" + files::recovery::TemporaryTag("Other.ini") + "y2");
+    WriteFile(orphan, "[Application]\r\nTitle=The only copy\r\n");
+    WriteFile(stale, "[Application]\r\nTitle=Half a sa");
+    WriteFile(Path("Other.ini"), "[Application]\r\nTitle=Other\r\n");
+    EditProfile(Path("Prank.ini"), {{ProfileStep::Action::WriteText, "Application", "Title", "New"}});
+    EditProfile(Path("Other.ini"), {{ProfileStep::Action::WriteText, "Application", "Title", "Next"}});
+    EXPECT_EQ(ReadFile(orphan), "[Application]\r\nTitle=The only copy\r\n");
+    // The temporary file of a file that is there is a save's left-over.
+    EXPECT_FALSE(fs::exists(fs::path(stale)));
+}
+
+TEST_F(WindowsProfile, ASaveWaitsAFewSecondsForAnotherSavesLockThenFails) {
+    const std::string path = Path("joke.ini");
+    WriteFile(path, "[Application]\r\nTitle=Old\r\n");
+    // Another save's lock, as that save takes it.
+    HANDLE other = CreateFileW(fs::path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x7FFFFFFF;
+    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+    auto start = GetTickCount64();
+    EXPECT_THROW(EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "New"}}), ProfileWriteError);
+    const double waited = double(GetTickCount64() - start) / 1000;
+    EXPECT_TRUE(waited > 2.5 && waited < 15) << waited << " s";
+    // A start waits as long, then reads the file as it is.
+    start = GetTickCount64();
+    EXPECT_EQ(ReadProfile(path).ReadText("Application", "Title", ""), "Old");
+    EXPECT_LT(double(GetTickCount64() - start) / 1000, 15);
+    CloseHandle(other);
+    EXPECT_EQ(ReadFile(path), "[Application]\r\nTitle=Old\r\n");
+    EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "New"}});
+    EXPECT_EQ(ReadFile(path), "[Application]\r\nTitle=New\r\n");
 }

@@ -7,14 +7,19 @@ namespace jostl::files::recovery {
 
 namespace {
 
-constexpr std::string_view kMagic = "JOSTL undo record 1 ";
+constexpr std::string_view kMagic = "JOSTL undo record 2 ";
 constexpr std::string_view kRecordPrefix = ".jostl-undo-";
+constexpr std::string_view kTemporaryPrefix = ".jostl-";
+// A path longer than any system takes is no path.
+constexpr std::uint64_t kLongestPath = std::uint64_t{1} << 20;
+// Pieces of the record compared at a time.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
 
 bool IsAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Reads "<n> " at `at`, moving past it.
-std::optional<std::size_t> Number(std::string_view text, std::size_t& at, char end) {
-    std::size_t value = 0;
+// Reads "<n><end>" at `at`, moving past it.
+std::optional<std::uint64_t> Number(std::string_view text, std::size_t& at, char end) {
+    std::uint64_t value = 0;
     const char* first = text.data() + at;
     const char* last = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(first, last, value);
@@ -23,83 +28,98 @@ std::optional<std::size_t> Number(std::string_view text, std::size_t& at, char e
     return value;
 }
 
-struct Head {
-    std::size_t pathSize = 0, oldSize = 0, freshSize = 0, bodyAt = 0;
-};
+}  // namespace
 
-std::optional<Head> ReadHead(std::string_view bytes) {
-    if (bytes.substr(0, kMagic.size()) != kMagic) return std::nullopt;
-    Head h;
+std::string RecordName(FileId id) {
+    return std::string(kRecordPrefix) + std::to_string(id.device) + '-' + std::to_string(id.number);
+}
+
+std::string Header(FileId id, std::string_view target, std::uint64_t oldSize, std::uint64_t freshSize) {
+    return std::string(kMagic) + std::to_string(id.device) + ' ' + std::to_string(id.number) + ' ' +
+           std::to_string(target.size()) + ' ' + std::to_string(oldSize) + ' ' + std::to_string(freshSize) + '\n' +
+           std::string(target);
+}
+
+std::optional<Head> ReadHead(std::string_view first, std::uint64_t recordSize, FileId id) {
+    if (first.substr(0, kMagic.size()) != kMagic) return std::nullopt;
     std::size_t at = kMagic.size();
-    const auto path = Number(bytes, at, ' ');
-    const auto old = path ? Number(bytes, at, ' ') : std::nullopt;
-    const auto fresh = old ? Number(bytes, at, '\n') : std::nullopt;
-    if (!fresh) return std::nullopt;
-    h.pathSize = *path;
+    const auto device = Number(first, at, ' ');
+    const auto number = device ? Number(first, at, ' ') : std::nullopt;
+    const auto path = number ? Number(first, at, ' ') : std::nullopt;
+    const auto old = path ? Number(first, at, ' ') : std::nullopt;
+    const auto fresh = old ? Number(first, at, '\n') : std::nullopt;
+    if (!fresh || FileId{*device, *number} != id || *path > kLongestPath || *old > kLargestContent ||
+        *fresh > kLargestContent || recordSize != at + *path + *old + *fresh)
+        return std::nullopt;
+    Head h;
+    h.id = id;
     h.oldSize = *old;
     h.freshSize = *fresh;
-    h.bodyAt = at;
+    h.oldAt = at + *path;
+    h.freshAt = h.oldAt + *old;
     return h;
 }
 
-}  // namespace
-
-std::string Header(std::string_view target, std::size_t oldSize, std::size_t freshSize) {
-    return std::string(kMagic) + std::to_string(target.size()) + ' ' + std::to_string(oldSize) + ' ' +
-           std::to_string(freshSize) + '\n' + std::string(target);
-}
-
-std::optional<Record> Decode(std::string bytes) {
-    const auto h = ReadHead(bytes);
-    if (!h) return std::nullopt;
-    const std::size_t rest = bytes.size() - h->bodyAt;
-    if (h->pathSize > rest || h->oldSize > rest - h->pathSize ||
-        h->freshSize != rest - h->pathSize - h->oldSize)
-        return std::nullopt;
-    Record r;
-    r.target = bytes.substr(h->bodyAt, h->pathSize);
-    r.old = bytes.substr(h->bodyAt + h->pathSize, h->oldSize);
-    r.fresh = bytes.substr(h->bodyAt + h->pathSize + h->oldSize);
-    return r;
-}
-
-std::optional<std::string> TargetOf(std::string_view head) {
-    const auto h = ReadHead(head);
-    if (!h || h->pathSize > head.size() - h->bodyAt) return std::nullopt;
-    return std::string(head.substr(h->bodyAt, h->pathSize));
-}
-
-Verdict Judge(const Record& record, std::string_view current) {
-    if (current == record.fresh || current == record.old) return Verdict::Finished;
+std::optional<Verdict> Judge(const Head& head, std::string_view current, const ReadAt& read) {
+    const std::uint64_t size = current.size();
     // A rewrite writes the new bytes over the old ones, then cuts or grows the
     // file to the new size: at every place the byte is the old or the new one.
-    const std::string_view old = record.old, fresh = record.fresh;
-    if (current.size() < std::min(old.size(), fresh.size()) || current.size() > std::max(old.size(), fresh.size()))
+    if (size < std::min(head.oldSize, head.freshSize) || size > std::max(head.oldSize, head.freshSize))
         return Verdict::Changed;
-    for (std::size_t i = 0; i < current.size(); ++i) {
-        const bool fromOld = i < old.size() && current[i] == old[i];
-        const bool fromFresh = i < fresh.size() && current[i] == fresh[i];
-        if (!fromOld && !fromFresh) return Verdict::Changed;
+    bool allOld = size == head.oldSize, allFresh = size == head.freshSize;
+    for (std::uint64_t at = 0; at < size; at += kPiece) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size - at));
+        const auto part = [&](std::uint64_t from, std::uint64_t total) -> std::optional<std::string> {
+            if (at >= total) return std::string();
+            return read(from + at, static_cast<std::size_t>(std::min<std::uint64_t>(n, total - at)));
+        };
+        const auto old = part(head.oldAt, head.oldSize);
+        const auto fresh = old ? part(head.freshAt, head.freshSize) : std::nullopt;
+        if (!fresh) return std::nullopt;
+        const std::string_view now = current.substr(static_cast<std::size_t>(at), n);
+        if (old->size() != std::min<std::uint64_t>(n, head.oldSize > at ? head.oldSize - at : 0) ||
+            fresh->size() != std::min<std::uint64_t>(n, head.freshSize > at ? head.freshSize - at : 0))
+            return std::nullopt;  // the record is shorter than it said
+        allOld = allOld && now == *old;
+        allFresh = allFresh && now == *fresh;
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool fromOld = i < old->size() && now[i] == (*old)[i];
+            const bool fromFresh = i < fresh->size() && now[i] == (*fresh)[i];
+            if (!fromOld && !fromFresh) return Verdict::Changed;
+        }
     }
-    return Verdict::Restore;
+    if (allOld || allFresh) return Verdict::Finished;
+    // A rewrite never makes the file shorter than the old content before it
+    // cuts it to the new size, and then the new content is whole.
+    return size >= head.oldSize ? Verdict::Restore : Verdict::Changed;
+}
+
+std::optional<std::string> OldContent(const Head& head, const ReadAt& read) {
+    auto old = read(head.oldAt, static_cast<std::size_t>(head.oldSize));
+    if (old && old->size() != head.oldSize) return std::nullopt;
+    return old;
 }
 
 bool IsTemporaryName(std::string_view name) {
-    constexpr std::string_view prefix = ".jostl-";
-    return name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix &&
-           std::all_of(name.begin() + prefix.size(), name.end(), IsAlnum);
+    return name.size() == kTemporaryPrefix.size() + 6 && name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix &&
+           std::all_of(name.begin() + kTemporaryPrefix.size(), name.end(), IsAlnum);
 }
 
-std::string RecordName(std::uint64_t fileNumber) { return std::string(kRecordPrefix) + std::to_string(fileNumber); }
+std::string TemporaryTag(std::string_view forName) {
+    // FNV-1a over the name in lower case: names match in any case there.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (const char c : forName) {
+        hash ^= static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        hash *= 0x100000001b3ull;
+    }
+    static constexpr std::string_view digits = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string tag;
+    for (int i = 0; i < 4; ++i, hash /= digits.size()) tag += digits[hash % digits.size()];
+    return tag;
+}
 
-std::optional<std::uint64_t> RecordNumber(std::string_view name) {
-    if (name.substr(0, kRecordPrefix.size()) != kRecordPrefix || name.size() == kRecordPrefix.size()) return std::nullopt;
-    std::uint64_t n = 0;
-    const char* first = name.data() + kRecordPrefix.size();
-    const char* last = name.data() + name.size();
-    const auto [ptr, ec] = std::from_chars(first, last, n);
-    if (ec != std::errc() || ptr != last || *first == '0') return std::nullopt;
-    return n;
+bool IsTemporaryOf(std::string_view name, std::string_view forName) {
+    return IsTemporaryName(name) && name.substr(kTemporaryPrefix.size(), 4) == TemporaryTag(forName);
 }
 
 }  // namespace jostl::files::recovery

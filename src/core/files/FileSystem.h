@@ -33,9 +33,11 @@ std::vector<std::string> ListDirectory(const std::string& dir);
 
 // The whole content of a trusted regular file; nothing when the file is
 // missing, not a regular file, untrusted or unreadable. Never blocks on a
-// FIFO or a device. A rewrite in place that a killed save left half done is
-// undone first (where the user may not write the file, the content from
-// before it is answered).
+// FIFO or a device. Read under a shared lock, so never half rewritten by a
+// save; the lock is waited for a few seconds at most, and a file read without
+// it is judged by the undo record of a rewrite under way. A rewrite in place
+// that a killed save left half done is undone first (where the user may not
+// write the file, the content from before it is answered).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // An empty text with room for `capacity` bytes, for a whole file's text:
@@ -47,21 +49,24 @@ std::string LargeBuffer(std::size_t capacity);
 // nothing: leave the file alone.
 using ContentChange = std::function<std::optional<std::string>(const std::string& current)>;
 
-// Reads the file, applies `change` once and stores the result in one step: a
+// Reads the file under an exclusive lock (waited for a few seconds at most,
+// else a failure), applies `change` once and stores the result in one step: a
 // new file beside it (short name, created exclusively, mode no wider than the
 // file's), flushed to disk, renamed over it, the directory flushed. Where a
 // rename could not keep the file's owner, group or hard links, the file is
 // rewritten in place instead: its old and new content first go to an undo
-// record (beside it, or in the per-user folder where its folder takes no new
-// file), so that a rewrite cut short, even by a kill, is undone by the next
-// read or save of the file. A link is followed and stays a link. A missing
+// record named after the file's disk and number, in the per-user folder
+// (beside the file only where that cannot be written), so that a rewrite cut
+// short, even by a kill, is undone by the next read or save of the file
+// through any of its names. A link is followed and stays a link. A missing
 // file is created (and its directory, when createDirectory: the per-user
 // folder; the new file and folders then get the owner of the folder they are
-// made in). False on any failure, and then the file is byte-identical and
-// nothing is left beside it. A file that cannot be read, is not a regular
-// file, is untrusted, or that the user may not write is a failure, never
-// overwritten. Temporary files and undo records of saves killed earlier in
-// the folder are removed, where they are the user's and no save holds them.
+// made in; the system administrator makes none through another user's link
+// into a folder not that user's). False on any failure, and then the file is
+// byte-identical and nothing is left beside it. A file that cannot be read,
+// is not a regular file, is untrusted, or that the user may not write is a
+// failure, never overwritten. Temporary files of saves killed earlier are
+// removed, where they are the user's and no save holds them.
 bool UpdateFile(const std::string& path, const ContentChange& change, bool createDirectory);
 
 // The test seam: every system call that UpdateFile makes is one step.
@@ -75,10 +80,11 @@ bool StepFails();
 // The process kills itself (SIGKILL) at the k-th kill point from now: every
 // step is one, and so is every call after a save has succeeded; 0 disarms.
 void KillAtStep(std::size_t k);
-// Kill points passed since the last KillAtStep.
-std::size_t KillPointsPassed();
 // For implementations: a point where a kill may come but nothing can fail.
 void KillPoint();
+// Each platform's own: the process ends on the spot, as a kill from outside
+// would: no handler, no flush, no destructor runs.
+[[noreturn]] void KillProcessNow();
 }  // namespace faults
 
 }  // namespace jostl::files

@@ -1,12 +1,16 @@
 // The file layer on POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -170,6 +174,235 @@ Fd CreateTemporary(const std::string& dir, std::string& name) {
     }
 }
 
+// ---- locks ----
+
+using Clock = std::chrono::steady_clock;
+
+// The signal that ends a wait for a lock. Its default is to be ignored, so one
+// that arrives after the wait does no harm.
+constexpr int kWakeSignal = SIGURG;
+
+// Takes the lock (LOCK_SH or LOCK_EX) the moment it is free, waiting until
+// `deadline` at most; false with errno EWOULDBLOCK when the deadline came first.
+bool LockBy(int fd, int how, Clock::time_point deadline) {
+    if (::flock(fd, how | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK || Clock::now() >= deadline) return false;
+    // A blocking wait, so a lock that is released is taken at once (a polling
+    // one could miss every moment between two saves); a timer of this thread,
+    // repeating until deleted, interrupts it.
+    struct sigaction wake {}, before {};
+    wake.sa_handler = [](int) {};
+    sigemptyset(&wake.sa_mask);
+    if (::sigaction(kWakeSignal, &wake, &before) != 0) return false;
+    sigset_t only {}, mask {};
+    sigemptyset(&only);
+    sigaddset(&only, kWakeSignal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, &mask);
+    sigevent ev {};
+    ev.sigev_notify = SIGEV_THREAD_ID;
+    ev.sigev_signo = kWakeSignal;
+    ev._sigev_un._tid = ::gettid();
+    timer_t timer {};
+    bool locked = false;
+    int error = EWOULDBLOCK;
+    if (::timer_create(CLOCK_MONOTONIC, &ev, &timer) == 0) {
+        const auto left = std::max<std::chrono::nanoseconds>(deadline - Clock::now(), std::chrono::milliseconds(1));
+        itimerspec when {};
+        when.it_value.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+        when.it_value.tv_nsec = static_cast<long>(left.count() % 1000000000);
+        when.it_interval.tv_nsec = 20000000;
+        if (::timer_settime(timer, 0, &when, nullptr) == 0) {
+            for (;;) {
+                if (::flock(fd, how) == 0) {
+                    locked = true;
+                    break;
+                }
+                if (errno != EINTR) {
+                    error = errno;
+                    break;
+                }
+                if (Clock::now() >= deadline) break;
+            }
+        }
+        ::timer_delete(timer);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    ::sigaction(kWakeSignal, &before, nullptr);
+    errno = error;
+    return locked;
+}
+
+// ---- undo records ----
+
+recovery::FileId IdOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// Where the undo record of a file's rewrite lies: the per-user folder, which
+// every reading and saving of the user looks in, whatever name the file has
+// there. Beside the file only for a user without a per-user folder or who
+// cannot write there; names in other folders do not find it then.
+std::vector<std::string> RecordPlaces(const std::string& target) {
+    std::vector<std::string> places;
+    if (const auto own = ProfileDirectory()) places.push_back(*own);
+    if (const std::string beside = ParentOf(target); places.empty() || places[0] != beside) places.push_back(beside);
+    return places;
+}
+
+// A record the file may take its content from: made by the user, the
+// system administrator or the file's owner, and not linked elsewhere.
+bool TrustedRecord(const struct stat& rec, const struct stat& file) {
+    return S_ISREG(rec.st_mode) && rec.st_nlink == 1 &&
+           (rec.st_uid == ::geteuid() || rec.st_uid == 0 || rec.st_uid == file.st_uid);
+}
+
+struct FoundRecord {
+    Fd fd;
+    std::string path;
+    std::string place;
+    recovery::Head head;
+};
+
+enum class Found { None, Record, Failed };
+
+// The undo record of the file `st`, checked before any of its content is
+// read: its owner, its head naming this file, its parts adding up to its size.
+// One that fails is passed over, whatever its size.
+Found FindRecord(const std::vector<std::string>& places, const struct stat& st, FoundRecord& found) {
+    const std::string name = recovery::RecordName(IdOf(st));
+    for (const std::string& place : places) {
+        const std::string path = place + "/" + name;
+        Fd rec(Step([&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
+        if (!rec) {
+            if (errno == EIO) return Found::Failed;  // whether there is one cannot be told
+            continue;
+        }
+        struct stat rs {};
+        if (Step([&] { return ::fstat(rec.get(), &rs); }) != 0) return Found::Failed;
+        if (!TrustedRecord(rs, st)) continue;
+        std::string first(recovery::kHeadBytes, '\0');
+        const ssize_t n = Step([&] { return ::pread(rec.get(), first.data(), first.size(), 0); });
+        if (n < 0) return Found::Failed;
+        first.resize(static_cast<std::size_t>(n));
+        const auto head = recovery::ReadHead(first, static_cast<std::uint64_t>(rs.st_size), IdOf(st));
+        if (!head) continue;
+        found = FoundRecord{std::move(rec), path, place, *head};
+        return Found::Record;
+    }
+    return Found::None;
+}
+
+recovery::ReadAt ReaderOf(int fd) {
+    return [fd](std::uint64_t at, std::size_t size) -> std::optional<std::string> {
+        std::string bytes(size, '\0');
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n =
+                Step([&] { return ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(at + got)); });
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return std::nullopt;
+            }
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+        return bytes;
+    };
+}
+
+// What the file ought to hold by its record: the content from before a
+// rewrite that was cut short, else what it holds.
+std::optional<std::string> Corrected(const FoundRecord& rec, std::string content) {
+    const auto read = ReaderOf(rec.fd.get());
+    const auto verdict = recovery::Judge(rec.head, content, read);
+    if (!verdict) return std::nullopt;
+    if (*verdict == recovery::Verdict::Restore) return recovery::OldContent(rec.head, read);
+    return content;
+}
+
+enum class Recovered { Nothing, Done, Failed };
+
+// Undoes a rewrite in place of the file `fd` (locked alone, open for
+// writing) that a killed save left unfinished, by its undo record, and drops
+// the record. `content` is the file's content and becomes the content it
+// ought to have.
+Recovered RecoverRewrite(const std::vector<std::string>& places, int fd, const struct stat& st, std::string& content) {
+    FoundRecord rec;
+    switch (FindRecord(places, st, rec)) {
+        case Found::None: return Recovered::Nothing;
+        case Found::Failed: return Recovered::Failed;
+        case Found::Record: break;
+    }
+    const auto read = ReaderOf(rec.fd.get());
+    const auto verdict = recovery::Judge(rec.head, content, read);
+    if (!verdict) return Recovered::Failed;
+    if (*verdict == recovery::Verdict::Restore) {
+        auto old = recovery::OldContent(rec.head, read);
+        if (!old || !WriteAll(fd, *old, 0) ||
+            Step([&] { return ::ftruncate(fd, static_cast<off_t>(old->size())); }) != 0 ||
+            Step([&] { return ::fsync(fd); }) != 0)
+            return Recovered::Failed;  // the record stays for the next try
+        content = std::move(*old);
+    }
+    if (Step([&] { return ::unlink(rec.path.c_str()); }) != 0 || !SyncDirectory(rec.place)) return Recovered::Failed;
+    return Recovered::Done;
+}
+
+// Removes what saves killed earlier left in the folder: their temporary
+// files. Only the user's own, and only those no live save holds locked;
+// never anything else. Undo records stay until their file is read or saved:
+// only then can it be told whether they are needed.
+void RemoveLeftovers(const std::string& dir) {
+    for (const std::string& name : ListDirectory(dir)) {
+        if (!recovery::IsTemporaryName(name)) continue;
+        const std::string path = dir + "/" + name;
+        Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st {}, named {};
+        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid())
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::lstat(path.c_str(), &named) != 0 || !SameFile(st, named)) continue;
+        ::unlink(path.c_str());
+    }
+}
+
+// ---- reading ----
+
+bool Unchanged(const struct stat& a, const struct stat& b) {
+    return SameFile(a, b) && a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Reads without the lock, which someone held past the wait: a long save, or
+// anyone who may read the file. The file is read between two looks at it and
+// at its record. A save rewrites a file only while its record is there, and
+// any write shows in the file's times and size; so a reading that saw no
+// record and no change is whole, and one that saw a record is judged by it.
+std::optional<std::string> ReadUnlocked(int fd, const std::vector<std::string>& places) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat before {}, after {};
+        FoundRecord first, second;
+        if (::fstat(fd, &before) != 0) return std::nullopt;
+        const Found one = FindRecord(places, before, first);
+        auto content = ReadAll(fd, static_cast<std::size_t>(before.st_size));
+        if (!content || ::fstat(fd, &after) != 0) return std::nullopt;
+        const Found two = FindRecord(places, after, second);
+        if (one == Found::Failed || two == Found::Failed) return std::nullopt;
+        if (!Unchanged(before, after)) continue;
+        if (one == Found::None && two == Found::None) return content;
+        if (one == Found::Record && two == Found::Record) {
+            struct stat a {}, b {};
+            if (::fstat(first.fd.get(), &a) != 0 || ::fstat(second.fd.get(), &b) != 0 || !SameFile(a, b)) continue;
+        }
+        return Corrected(two == Found::Record ? second : first, std::move(*content));
+    }
+    return std::nullopt;  // rewritten again and again while being read
+}
+
+// ---- saving ----
+
 // The file being changed, opened, locked and read.
 struct Current {
     Fd fd;                 // no descriptor: the file does not exist yet
@@ -183,120 +416,75 @@ struct Current {
     gid_t gid = 0;
 };
 
-// The folders an undo record may go to: the file's own, then the per-user one.
-std::vector<std::string> RecordPlaces(const std::string& target) {
-    std::vector<std::string> places{ParentOf(target)};
-    if (const auto own = ProfileDirectory(); own && *own != places[0]) places.push_back(*own);
-    return places;
-}
-
-// A record the file may take its content from: made by the user, the
-// system administrator or the file's owner, and not linked elsewhere.
-bool TrustedRecord(const struct stat& rec, const struct stat& file) {
-    return S_ISREG(rec.st_mode) && rec.st_nlink == 1 &&
-           (rec.st_uid == ::geteuid() || rec.st_uid == 0 || rec.st_uid == file.st_uid);
-}
-
-enum class Recovered { Nothing, Done, Failed };
-
-// Undoes a rewrite in place of the locked file `target` that a killed save
-// left unfinished, by its undo record. `content` is the file's content and
-// becomes the content it ought to have. Where the file may not be written
-// (`writable` false) the record stays, and only `content` is corrected.
-Recovered RecoverRewrite(const std::string& target, int fd, const struct stat& st, bool writable,
-                         std::string& content) {
-    const std::string name = recovery::RecordName(static_cast<std::uint64_t>(st.st_ino));
-    for (const std::string& place : RecordPlaces(target)) {
-        const std::string path = place + "/" + name;
-        Fd rec(Step([&] { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
-        if (!rec) {
-            if (errno == EIO) return Recovered::Failed;  // whether there is one cannot be told
-            continue;
-        }
-        struct stat rs {};
-        if (Step([&] { return ::fstat(rec.get(), &rs); }) != 0) return Recovered::Failed;
-        if (!TrustedRecord(rs, st)) continue;
-        const auto bytes = ReadAll(rec.get(), static_cast<std::size_t>(rs.st_size));
-        if (!bytes) return Recovered::Failed;
-        auto record = recovery::Decode(*bytes);
-        struct stat named {};
-        // The record of another file that has the same number on another disk.
-        if (!record || ::stat(record->target.c_str(), &named) != 0 || !SameFile(named, st)) continue;
-        const recovery::Verdict verdict = recovery::Judge(*record, content);
-        if (!writable) {
-            if (verdict == recovery::Verdict::Restore) content = std::move(record->old);
-            return Recovered::Done;
-        }
-        if (verdict == recovery::Verdict::Restore) {
-            if (!WriteAll(fd, record->old, 0) ||
-                Step([&] { return ::ftruncate(fd, static_cast<off_t>(record->old.size())); }) != 0 ||
-                Step([&] { return ::fsync(fd); }) != 0)
-                return Recovered::Failed;  // the record stays for the next try
-            content = std::move(record->old);
-        }
-        if (Step([&] { return ::unlink(path.c_str()); }) != 0 || !SyncDirectory(place)) return Recovered::Failed;
-        return Recovered::Done;
-    }
-    return Recovered::Nothing;
-}
-
-// Removes what saves killed earlier left in the folder: temporary files and
-// undo records whose file is gone. Only the user's own, and only those no
-// live save holds locked; never anything else.
-void RemoveLeftovers(const std::string& dir) {
-    for (const std::string& name : ListDirectory(dir)) {
-        const auto number = recovery::RecordNumber(name);
-        if (!number && !recovery::IsTemporaryName(name)) continue;
-        const std::string path = dir + "/" + name;
-        Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat st {}, named {};
-        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid())
-            continue;
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-        if (::lstat(path.c_str(), &named) != 0 || !SameFile(st, named)) continue;
-        if (number) {
-            // A record whose file is still there waits for that file's next read or save.
-            std::string head(recovery::kHeadBytes, '\0');
-            const ssize_t n = ::pread(fd.get(), head.data(), head.size(), 0);
-            const auto target = recovery::TargetOf(head.substr(0, n > 0 ? static_cast<std::size_t>(n) : 0));
-            struct stat ts {};
-            if (!target || (::stat(target->c_str(), &ts) == 0 && static_cast<std::uint64_t>(ts.st_ino) == *number))
-                continue;
-        }
-        ::unlink(path.c_str());
-    }
-}
-
 enum class Opened { Ok, Missing, Failed };
 
 // Opens the file for reading and writing (so a file the user may not write is
-// refused), locks it against other writers and reads it, undoing a rewrite a
-// killed save left half done. The lock is taken on what the name still
-// designates once the lock is held; each new try means another writer has
-// finished meanwhile.
-Opened OpenCurrent(const std::string& path, Current& cur) {
+// refused), locks it against other readers and writers, waiting no later than
+// `deadline`, and reads it, undoing a rewrite a killed save left half done.
+// The lock is taken on what the name still designates once the lock is held;
+// each new try means another writer has finished meanwhile.
+Opened OpenCurrent(const std::string& path, Current& cur, Clock::time_point deadline) {
     for (;;) {
         // Non-blocking: opening a FIFO must not wait for a writer.
         cur.fd.Reset(Step([&] { return ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
         if (!cur.fd) return errno == ENOENT ? Opened::Missing : Opened::Failed;
         if (Step([&] { return ::fstat(cur.fd.get(), &cur.st); }) != 0 || !S_ISREG(cur.st.st_mode))
             return Opened::Failed;
-        if (Step([&] { return ::flock(cur.fd.get(), LOCK_EX); }) != 0) return Opened::Failed;
+        if (Step([&] { return LockBy(cur.fd.get(), LOCK_EX, deadline) ? 0 : -1; }) != 0) return Opened::Failed;
         struct stat now {};
         if (Step([&] { return ::stat(path.c_str(), &now); }) != 0) {
             if (errno == ENOENT) continue;
             return Opened::Failed;
         }
         if (!SameFile(now, cur.st)) continue;  // replaced meanwhile
+        // The size now: a save may have changed it while this one waited.
+        cur.st = now;
         auto bytes = ReadAll(cur.fd.get(), static_cast<std::size_t>(cur.st.st_size));
         if (!bytes) return Opened::Failed;
         cur.content = std::move(*bytes);
-        if (RecoverRewrite(path, cur.fd.get(), cur.st, true, cur.content) == Recovered::Failed) return Opened::Failed;
+        if (RecoverRewrite(RecordPlaces(path), cur.fd.get(), cur.st, cur.content) == Recovered::Failed)
+            return Opened::Failed;
         cur.giveOwner = true;
         cur.uid = cur.st.st_uid;
         cur.gid = cur.st.st_gid;
         return Opened::Ok;
     }
+}
+
+// The nearest folder of `dir` that exists, and the missing ones below it.
+struct stat NearestFolder(const std::string& dir, std::vector<std::string>& missing, bool& found) {
+    std::string at = dir;
+    struct stat st {};
+    found = false;
+    while (::stat(at.c_str(), &st) != 0) {
+        if (errno != ENOENT || at == "/" || at == ".") return st;
+        missing.push_back(at);
+        at = ParentOf(at);
+    }
+    found = true;
+    return st;
+}
+
+// The system administrator making a file through a link of another user: that
+// user chose where it goes, so it is made only in a folder of theirs, never in
+// one of the administrator or of a third user. `folderOwner` owns the nearest
+// existing folder of the new file.
+bool LinkedAway(const std::string& path, uid_t folderOwner) {
+    if (::geteuid() != 0) return false;
+    std::string at = path.empty() || path[0] != '/' ? std::string(".") : std::string();
+    std::size_t from = 0;
+    while (from < path.size()) {
+        std::size_t end = path.find('/', from);
+        if (end == std::string::npos) end = path.size();
+        if (end > from) {
+            at += "/" + path.substr(from, end - from);
+            struct stat st {};
+            if (::lstat(at.c_str(), &st) != 0) break;  // the rest is still to be made
+            if (S_ISLNK(st.st_mode) && st.st_uid != 0 && st.st_uid != folderOwner) return true;
+        }
+        from = end + 1;
+    }
+    return false;
 }
 
 // Creates the missing folders of `dir`. Where the nearest existing one belongs
@@ -305,13 +493,9 @@ Opened OpenCurrent(const std::string& path, Current& cur) {
 // must stay the user's.
 void CreateFolders(const std::string& dir, Current& cur) {
     std::vector<std::string> missing;
-    std::string at = dir;
-    struct stat st {};
-    while (::stat(at.c_str(), &st) != 0) {
-        if (errno != ENOENT || at == "/" || at == ".") return;
-        missing.push_back(at);
-        at = ParentOf(at);
-    }
+    bool found = false;
+    const struct stat st = NearestFolder(dir, missing, found);
+    if (!found) return;
     if (::geteuid() == 0 && st.st_uid != 0) {
         cur.giveOwner = true;
         cur.uid = st.st_uid;
@@ -363,12 +547,16 @@ Replaced ReplaceFile(const std::string& target, std::string_view content, const 
 }
 
 // Writes the undo record of a rewrite in place of `target`: the old and the
-// new content, flushed, under the name that the file's number gives, in the
-// file's folder or, where that takes no new file, in the per-user folder.
-// On success `record` is its path and `held` keeps it locked.
+// new content, flushed, under the name that the file's identity gives, in the
+// per-user folder (or beside the file, where that cannot be written). On
+// success `record` is its path and `held` keeps it locked.
 bool WriteRecord(const std::string& target, const Current& cur, std::string_view content, std::string& record,
                  Fd& held) {
-    const std::string name = recovery::RecordName(static_cast<std::uint64_t>(cur.st.st_ino));
+    if (cur.content.size() > recovery::kLargestContent || content.size() > recovery::kLargestContent) {
+        errno = EFBIG;
+        return false;
+    }
+    const std::string name = recovery::RecordName(IdOf(cur.st));
     for (const std::string& place : RecordPlaces(target)) {
         std::string tmp;
         Fd fd = CreateTemporary(place, tmp);
@@ -378,7 +566,7 @@ bool WriteRecord(const std::string& target, const Current& cur, std::string_view
             fd = CreateTemporary(place, tmp);
         }
         if (!fd) {
-            if (errno == EACCES || errno == EPERM || errno == EROFS) continue;  // try the next place
+            if (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT) continue;  // the next place
             return false;
         }
         auto fail = [&] {
@@ -387,18 +575,17 @@ bool WriteRecord(const std::string& target, const Current& cur, std::string_view
             return false;
         };
         record = place + "/" + name;
-        // A record of the same name from another disk's file is not replaced.
-        struct stat other {};
-        if (Step([&] { return ::lstat(record.c_str(), &other); }) == 0 || errno != ENOENT) return fail();
         // The old content is the file's: whoever may read the file may read it.
         if (cur.st.st_uid != ::geteuid() && ::geteuid() == 0 &&
             Step([&] { return ::fchown(fd.get(), cur.st.st_uid, cur.st.st_gid); }) != 0)
             return fail();
         std::error_code ec;
-        const std::string header =
-            recovery::Header(fs::absolute(target, ec).string(), cur.content.size(), content.size());
+        const std::string header = recovery::Header(IdOf(cur.st), fs::absolute(target, ec).string(),
+                                                    cur.content.size(), content.size());
         const off_t oldAt = static_cast<off_t>(header.size());
         const off_t newAt = oldAt + static_cast<off_t>(cur.content.size());
+        // The name may hold a record of this file that failed its checks: it
+        // is replaced.
         if (!WriteAll(fd.get(), header, 0) || !WriteAll(fd.get(), cur.content, oldAt) ||
             !WriteAll(fd.get(), content, newAt) || Step([&] { return ::fsync(fd.get()); }) != 0 ||
             Step([&] { return ::rename(tmp.c_str(), record.c_str()); }) != 0)
@@ -497,29 +684,38 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     // Where the file's folder is, through a link.
     std::string target = path;
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
         target = real;
         std::free(real);
     }
-    const std::string name = recovery::RecordName(static_cast<std::uint64_t>(st.st_ino));
-    bool pending = false;
-    for (const std::string& place : RecordPlaces(target)) {
-        struct stat rs {};
-        pending = pending || ::lstat((place + "/" + name).c_str(), &rs) == 0;
+    const auto places = RecordPlaces(target);
+    // While the lock is shared no save is under way.
+    const auto deadline = Clock::now() + recovery::kLockWait;
+    if (!LockBy(fd.get(), LOCK_SH, deadline)) return ReadUnlocked(fd.get(), places);
+    if (::fstat(fd.get(), &st) != 0) return std::nullopt;
+    auto content = ReadAll(fd.get(), static_cast<std::size_t>(st.st_size));
+    if (!content) return std::nullopt;
+    FoundRecord rec;
+    switch (FindRecord(places, st, rec)) {
+        case Found::None: return content;
+        case Found::Failed: return std::nullopt;
+        case Found::Record: break;
     }
-    if (!pending) return ReadAll(fd.get(), static_cast<std::size_t>(st.st_size));
-    // A rewrite was cut short, or one is under way: once the file's lock is
-    // held no save is, and the record tells what the file should hold.
+    // A save was killed in its rewrite. What the file ought to hold, judged
+    // while no save can begin...
+    auto answer = Corrected(rec, std::move(*content));
+    if (!answer) return std::nullopt;
+    rec.fd.Reset();
+    // ...then the file put right and the record dropped, where the user may
+    // write the file.
     Fd rw(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat now {};
-    const bool writable = rw && ::fstat(rw.get(), &now) == 0 && SameFile(now, st);
-    const int lockFd = writable ? rw.get() : fd.get();
-    if (::flock(lockFd, LOCK_EX) != 0 || ::fstat(lockFd, &st) != 0) return std::nullopt;
-    auto content = ReadAll(lockFd, static_cast<std::size_t>(st.st_size));
-    if (!content) return std::nullopt;
-    (void)RecoverRewrite(target, lockFd, st, writable, *content);
-    return content;
+    if (!rw || ::fstat(rw.get(), &now) != 0 || !SameFile(now, st)) return answer;
+    ::flock(fd.get(), LOCK_UN);
+    if (!LockBy(rw.get(), LOCK_EX, deadline) || ::fstat(rw.get(), &now) != 0) return answer;
+    auto repaired = ReadAll(rw.get(), static_cast<std::size_t>(now.st_size));
+    if (!repaired || RecoverRewrite(places, rw.get(), now, *repaired) == Recovered::Failed) return answer;
+    return repaired;
 }
 
 bool UpdateFile(const std::string& path, const ContentChange& change, bool createDirectory) {
@@ -536,12 +732,17 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
         target = real.string();
     }
     Current cur;
-    switch (OpenCurrent(target, cur)) {
+    switch (OpenCurrent(target, cur, Clock::now() + recovery::kLockWait)) {
         case Opened::Ok: break;
         case Opened::Failed: return false;
-        case Opened::Missing:
+        case Opened::Missing: {
+            std::vector<std::string> missing;
+            bool found = false;
+            const struct stat folder = NearestFolder(ParentOf(target), missing, found);
+            if (found && LinkedAway(path, folder.st_uid)) return false;
             if (createDirectory) CreateFolders(ParentOf(target), cur);
             break;
+        }
     }
     for (const std::string& place : RecordPlaces(target)) RemoveLeftovers(place);
     const std::optional<std::string> changed = change(cur.content);
@@ -562,6 +763,11 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
         return false;
     }
     return RewriteInPlace(target, cur, *changed);
+}
+
+void faults::KillProcessNow() {
+    std::raise(SIGKILL);
+    std::abort();  // not reached: SIGKILL cannot be caught
 }
 
 }  // namespace jostl::files

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -137,52 +139,159 @@ bool IsDiskFile(HANDLE h) {
            !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// A new file in the folder with a short name of its own (".jostl-" and six
-// letters or digits), opened exclusively: while it is open no other save
-// takes it for a left-over.
-Handle CreateTemporary(const std::wstring& dir, std::wstring& name) {
+// A new file in the folder with a short name of its own: ".jostl-", four
+// letters from the name of the file it is to become, and two of its own;
+// opened exclusively, so while it is open no other save takes it for a
+// left-over.
+Handle CreateTemporary(const std::wstring& dir, const std::wstring& forName, std::wstring& name) {
     static unsigned counter = 0;
     static const wchar_t digits[] = L"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring tag = Wide(recovery::TemporaryTag(Utf8(forName)));
+    for (int attempt = 0; attempt < 200; ++attempt) {
         unsigned long long n = (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount64() ^
                                (static_cast<unsigned long long>(++counter) * 0x9E3779B97F4A7C15ull);
-        std::wstring suffix = L"\\.jostl-";
-        for (int i = 0; i < 6; ++i, n /= 62) suffix += digits[n % 62];
+        std::wstring suffix = L"\\.jostl-" + tag;
+        for (int i = 0; i < 2; ++i, n /= 62) suffix += digits[n % 62];
         name = dir + suffix;
         if (StepFails()) return Handle();
-        Handle h(CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        Handle h(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (h || GetLastError() != ERROR_FILE_EXISTS) return h;
     }
     return Handle();
+}
+
+std::wstring NameOf(const std::wstring& path) {
+    const std::size_t sep = path.find_last_of(L"\\/");
+    return sep == std::wstring::npos ? path : path.substr(sep + 1);
 }
 
 std::uint64_t FileNumber(const BY_HANDLE_FILE_INFORMATION& info) {
     return (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
 }
 
+recovery::FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) { return {info.dwVolumeSerialNumber, FileNumber(info)}; }
+
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && FileNumber(a) == FileNumber(b);
 }
 
-// What a path designates now, without holding it.
-bool InfoOf(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info) {
-    Handle h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, 0, nullptr));
-    return h && GetFileInformationByHandle(h.get(), &info);
+// ---- locks ----
+
+using Clock = std::chrono::steady_clock;
+
+// The lock is one byte far beyond any file's end: Windows' locks keep other
+// handles from reading what they cover, and readers must read the file.
+constexpr DWORD kLockAtHigh = 0x7FFFFFFF;
+
+bool LockBy(HANDLE h, bool exclusive, Clock::time_point deadline) {
+    for (int pause = 1;; pause = std::min(pause * 2, 50)) {
+        OVERLAPPED at{};
+        at.OffsetHigh = kLockAtHigh;
+        if (LockFileEx(h, (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at))
+            return true;
+        if (GetLastError() != ERROR_LOCK_VIOLATION || Clock::now() >= deadline) return false;
+        Sleep(DWORD(pause));
+    }
 }
 
-// The folders an undo record may go to: the file's own, then the per-user one.
-std::vector<std::wstring> RecordPlaces(const std::wstring& target) {
-    std::vector<std::wstring> places{ParentOf(target)};
-    if (const auto own = ProfileDirectory()) {
-        const std::wstring mine = NativePath(*own);
-        if (_wcsicmp(mine.c_str(), places[0].c_str()) != 0) places.push_back(mine);
+void Unlock(HANDLE h) {
+    OVERLAPPED at{};
+    at.OffsetHigh = kLockAtHigh;
+    UnlockFileEx(h, 0, 1, 0, &at);
+}
+
+// Opens the file as a save does: for reading and writing, shared with readers
+// only. Another writer's handle keeps it from opening; it is waited for until
+// `deadline`.
+Handle OpenForWriting(const std::wstring& path, Clock::time_point deadline) {
+    for (int pause = 1;; pause = std::min(pause * 2, 50)) {
+        Handle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+        if (h || GetLastError() != ERROR_SHARING_VIOLATION || Clock::now() >= deadline) return h;
+        Sleep(DWORD(pause));
     }
+}
+
+// ---- undo records ----
+
+// Where the undo record of a file's rewrite lies: the per-user folder, which
+// every reading and saving of the user looks in, whatever name the file has
+// there. Beside the file only where that cannot be written.
+std::vector<std::wstring> RecordPlaces(const std::wstring& target) {
+    std::vector<std::wstring> places;
+    if (const auto own = ProfileDirectory()) places.push_back(NativePath(*own));
+    const std::wstring beside = ParentOf(target);
+    if (places.empty() || _wcsicmp(places[0].c_str(), beside.c_str()) != 0) places.push_back(beside);
     return places;
 }
 
-std::wstring RecordPath(const std::wstring& place, const BY_HANDLE_FILE_INFORMATION& info) {
-    return place + L"\\" + Wide(recovery::RecordName(FileNumber(info)));
+recovery::ReadAt ReaderOf(HANDLE h) {
+    return [h](std::uint64_t at, std::size_t size) -> std::optional<std::string> {
+        std::string bytes(size, '\0');
+        std::size_t got = 0;
+        while (got < size) {
+            OVERLAPPED where{};
+            where.Offset = DWORD(at + got);
+            where.OffsetHigh = DWORD((at + got) >> 32);
+            DWORD n = 0;
+            const DWORD want = DWORD(std::min<std::size_t>(size - got, 1u << 24));
+            if (StepFails() || !ReadFile(h, bytes.data() + got, want, &n, &where)) {
+                if (GetLastError() == ERROR_HANDLE_EOF) break;
+                return std::nullopt;
+            }
+            if (n == 0) break;
+            got += n;
+        }
+        bytes.resize(got);
+        return bytes;
+    };
+}
+
+struct FoundRecord {
+    Handle h;
+    recovery::Head head;
+};
+
+enum class Found { None, Record, Failed };
+
+// The undo record of the file `info`, checked before any of its content is
+// read: a plain file with one name, whose head names this file and whose
+// parts add up to its size. One that fails is passed over, whatever its size.
+// `forDeleting` also asks for the right to delete it, which a save that
+// holds its record does not share.
+Found FindRecord(const std::vector<std::wstring>& places, const BY_HANDLE_FILE_INFORMATION& info, bool forDeleting,
+                 FoundRecord& found) {
+    const std::wstring name = Wide(recovery::RecordName(IdOf(info)));
+    for (const std::wstring& place : places) {
+        if (StepFails()) return Found::Failed;
+        Handle rec(CreateFileW((place + L"\\" + name).c_str(), GENERIC_READ | (forDeleting ? DELETE : 0),
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!rec) continue;
+        BY_HANDLE_FILE_INFORMATION ri{};
+        if (!IsDiskFile(rec.get()) || !GetFileInformationByHandle(rec.get(), &ri) || ri.nNumberOfLinks != 1 ||
+            (ri.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const auto first = ReaderOf(rec.get())(0, recovery::kHeadBytes);
+        if (!first) return Found::Failed;
+        const std::uint64_t size = (std::uint64_t(ri.nFileSizeHigh) << 32) | ri.nFileSizeLow;
+        const auto head = recovery::ReadHead(*first, size, IdOf(info));
+        if (!head) continue;
+        found = FoundRecord{std::move(rec), *head};
+        return Found::Record;
+    }
+    return Found::None;
+}
+
+// What the file ought to hold by its record: the content from before a
+// rewrite that was cut short, else what it holds.
+std::optional<std::string> Corrected(const FoundRecord& rec, std::string content) {
+    const auto read = ReaderOf(rec.h.get());
+    const auto verdict = recovery::Judge(rec.head, content, read);
+    if (!verdict) return std::nullopt;
+    if (*verdict == recovery::Verdict::Restore) return recovery::OldContent(rec.head, read);
+    return content;
 }
 
 bool PutBack(HANDLE h, std::string_view old) {
@@ -191,78 +300,99 @@ bool PutBack(HANDLE h, std::string_view old) {
            FlushFileBuffers(h);
 }
 
-enum class Recovered { Nothing, Done, Failed };
-
-// Undoes a rewrite in place of the file open as `h` that a killed save left
-// unfinished, by its undo record. `content` is the file's content and
-// becomes the content it ought to have. Where the file is not open for
-// writing (`writable` false) the record stays, and only `content` is corrected.
-Recovered RecoverRewrite(const std::wstring& target, HANDLE h, const BY_HANDLE_FILE_INFORMATION& info, bool writable,
-                         std::string& content) {
-    for (const std::wstring& place : RecordPlaces(target)) {
-        const std::wstring path = RecordPath(place, info);
-        if (StepFails()) return Recovered::Failed;
-        // Not shared for writing or deleting: a save that still holds it is alive.
-        Handle rec(CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        if (!rec) continue;
-        BY_HANDLE_FILE_INFORMATION ri{}, named{};
-        if (!IsDiskFile(rec.get()) || !GetFileInformationByHandle(rec.get(), &ri) || ri.nNumberOfLinks != 1 ||
-            (ri.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-            continue;
-        auto bytes = ReadAll(rec.get(), true);
-        if (!bytes) return Recovered::Failed;
-        auto record = recovery::Decode(std::move(*bytes));
-        // The record of another file that has the same number on another disk.
-        if (!record || !InfoOf(NativePath(record->target), named) || !SameFile(named, info)) continue;
-        const recovery::Verdict verdict = recovery::Judge(*record, content);
-        if (!writable) {
-            if (verdict == recovery::Verdict::Restore) content = std::move(record->old);
-            return Recovered::Done;
-        }
-        if (verdict == recovery::Verdict::Restore) {
-            if (StepFails() || !PutBack(h, record->old)) return Recovered::Failed;  // the record stays
-            content = std::move(record->old);
-        }
-        FILE_DISPOSITION_INFO gone{TRUE};
-        if (StepFails() || !SetFileInformationByHandle(rec.get(), FileDispositionInfo, &gone, sizeof gone))
-            return Recovered::Failed;
-        return Recovered::Done;
-    }
-    return Recovered::Nothing;
+bool Delete(HANDLE h) {
+    FILE_DISPOSITION_INFO gone{TRUE};
+    return SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone) != 0;
 }
 
-// Removes what saves killed earlier left in the folder: temporary files and
-// undo records whose file is gone; never one a live save holds open.
-void RemoveLeftovers(const std::wstring& dir) {
+enum class Recovered { Nothing, Done, Failed };
+
+// Undoes a rewrite in place of the file open as `h` (locked alone, open for
+// writing) that a killed save left unfinished, by its undo record, and drops
+// the record. `content` is the file's content and becomes the content it
+// ought to have.
+Recovered RecoverRewrite(const std::vector<std::wstring>& places, HANDLE h, const BY_HANDLE_FILE_INFORMATION& info,
+                         std::string& content) {
+    FoundRecord rec;
+    switch (FindRecord(places, info, true, rec)) {
+        case Found::None: return Recovered::Nothing;
+        case Found::Failed: return Recovered::Failed;
+        case Found::Record: break;
+    }
+    const auto read = ReaderOf(rec.h.get());
+    const auto verdict = recovery::Judge(rec.head, content, read);
+    if (!verdict) return Recovered::Failed;
+    if (*verdict == recovery::Verdict::Restore) {
+        auto old = recovery::OldContent(rec.head, read);
+        if (!old || StepFails() || !PutBack(h, *old)) return Recovered::Failed;  // the record stays
+        content = std::move(*old);
+    }
+    if (StepFails() || !Delete(rec.h.get())) return Recovered::Failed;
+    return Recovered::Done;
+}
+
+// Removes the temporary files that saves of `target` killed earlier left
+// beside it, and that no running save holds open. Only while the target is
+// there: a replace that went wrong before this program replaced in one step
+// could leave the temporary file the only copy. Temporary files of other
+// names are left alone.
+void RemoveLeftovers(const std::wstring& dir, const std::wstring& forName) {
     WIN32_FIND_DATAW found{};
     const HANDLE find = FindFirstFileExW((dir + L"\\.jostl-*").c_str(), FindExInfoBasic, &found,
                                          FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        const std::string name = Utf8(found.cFileName);
-        const auto number = recovery::RecordNumber(name);
-        if (!number && !recovery::IsTemporaryName(name)) continue;
-        const std::wstring path = dir + L"\\" + found.cFileName;
+        if (!recovery::IsTemporaryOf(Utf8(found.cFileName), Utf8(forName))) continue;
         // Not shared at all: fails while anyone holds it open.
-        Handle h(CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-        BY_HANDLE_FILE_INFORMATION info{}, named{};
+        Handle h(CreateFileW((dir + L"\\" + found.cFileName).c_str(), GENERIC_READ | DELETE, 0, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION info{};
         if (!h || !IsDiskFile(h.get()) || !GetFileInformationByHandle(h.get(), &info) || info.nNumberOfLinks != 1 ||
             (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
             continue;
-        if (number) {
-            // A record whose file is still there waits for that file's next read or save.
-            std::string head(recovery::kHeadBytes, '\0');
-            DWORD n = 0;
-            if (!ReadFile(h.get(), head.data(), DWORD(head.size()), &n, nullptr)) continue;
-            const auto target = recovery::TargetOf(head.substr(0, n));
-            if (!target || (InfoOf(NativePath(*target), named) && FileNumber(named) == *number)) continue;
-        }
-        FILE_DISPOSITION_INFO gone{TRUE};
-        SetFileInformationByHandle(h.get(), FileDispositionInfo, &gone, sizeof gone);
+        Delete(h.get());
     } while (FindNextFileW(find, &found));
     FindClose(find);
+}
+
+// Writes the undo record of a rewrite in place: the old and the new content,
+// flushed, under the name that the file's identity gives, in the per-user
+// folder (or beside the file). On success `held` keeps it open, unshared for
+// deleting, until the rewrite is over.
+bool WriteRecord(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& info, std::string_view content,
+                 std::string_view old, Handle& held) {
+    if (old.size() > recovery::kLargestContent || content.size() > recovery::kLargestContent) return false;
+    const std::wstring name = Wide(recovery::RecordName(IdOf(info)));
+    for (const std::wstring& place : RecordPlaces(target)) {
+        const std::wstring record = place + L"\\" + name;
+        std::wstring tmp;
+        Handle fresh = CreateTemporary(place, name, tmp);
+        if (!fresh && GetLastError() == ERROR_PATH_NOT_FOUND && place != ParentOf(target)) {
+            CreateDirectoryW(place.c_str(), nullptr);
+            fresh = CreateTemporary(place, name, tmp);
+        }
+        if (!fresh) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_ACCESS_DENIED || error == ERROR_PATH_NOT_FOUND) continue;  // the next place
+            return false;
+        }
+        const std::string header = recovery::Header(IdOf(info), Utf8(target), old.size(), content.size());
+        // Over a record of this file that failed its checks, if any.
+        if (!WriteAll(fresh.get(), header) || !WriteAll(fresh.get(), old) || !WriteAll(fresh.get(), content) ||
+            StepFails() || !FlushFileBuffers(fresh.get()) || !fresh.Close() || StepFails() ||
+            !MoveFileExW(tmp.c_str(), record.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            fresh.Reset();
+            DeleteFileW(tmp.c_str());
+            return false;
+        }
+        held.Reset(CreateFileW(record.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!held) {
+            DeleteFileW(record.c_str());
+            return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 // Rewrites the file through its own handle, keeping its identity and with it
@@ -271,50 +401,98 @@ void RemoveLeftovers(const std::wstring& dir) {
 bool RewriteInPlace(const std::wstring& target, HANDLE h, const BY_HANDLE_FILE_INFORMATION& info,
                     std::string_view content, std::string_view old) {
     Handle held;
-    for (const std::wstring& place : RecordPlaces(target)) {
-        const std::wstring record = RecordPath(place, info);
-        std::wstring tmp;
-        Handle fresh = CreateTemporary(place, tmp);
-        if (!fresh && GetLastError() == ERROR_PATH_NOT_FOUND && place != ParentOf(target)) {
-            CreateDirectoryW(place.c_str(), nullptr);
-            fresh = CreateTemporary(place, tmp);
-        }
-        if (!fresh) {
-            if (GetLastError() == ERROR_ACCESS_DENIED) continue;  // try the next place
-            return false;
-        }
-        const std::string header = recovery::Header(Utf8(target), old.size(), content.size());
-        if (!WriteAll(fresh.get(), header) || !WriteAll(fresh.get(), old) || !WriteAll(fresh.get(), content) ||
-            StepFails() || !FlushFileBuffers(fresh.get()) || !fresh.Close() || StepFails() ||
-            !MoveFileExW(tmp.c_str(), record.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            fresh.Reset();
-            DeleteFileW(tmp.c_str());
-            return false;
-        }
-        // Held open, unshared for deleting, until the rewrite is over.
-        held.Reset(CreateFileW(record.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!held) {
-            DeleteFileW(record.c_str());
-            return false;
-        }
-        break;
-    }
-    if (!held) return false;
-    FILE_DISPOSITION_INFO gone{TRUE};
+    if (!WriteRecord(target, info, content, old, held)) return false;
     const LARGE_INTEGER start{};
     if (!StepFails() && SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && WriteAll(h, content) && !StepFails() &&
         SetEndOfFile(h) && !StepFails() && FlushFileBuffers(h)) {
         // Done, whatever follows: a record a kill leaves now is dropped by the
         // next read or save.
         faults::KillPoint();
-        SetFileInformationByHandle(held.get(), FileDispositionInfo, &gone, sizeof gone);
+        Delete(held.get());
         faults::KillPoint();
         return true;
     }
     // The old bytes lie in space the file already has; otherwise the record
     // repairs it later.
-    if (PutBack(h, old)) SetFileInformationByHandle(held.get(), FileDispositionInfo, &gone, sizeof gone);
+    if (PutBack(h, old)) Delete(held.get());
     return false;
+}
+
+// Gives the new file what a replace must keep of the old one: its
+// attributes, its security (the access list, as set or inherited) and its
+// creation time.
+bool TakeOver(HANDLE from, HANDLE to, const BY_HANDLE_FILE_INFORMATION& info) {
+    // Only where the disk keeps access lists (not FAT, say).
+    DWORD flags = 0;
+    if (StepFails() || !GetVolumeInformationByHandleW(from, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+        return false;
+    if (flags & FILE_PERSISTENT_ACLS) {
+        const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+        DWORD needed = 0;
+        GetKernelObjectSecurity(from, what, nullptr, 0, &needed);
+        std::vector<BYTE> descriptor(needed);
+        if (needed == 0 || !GetKernelObjectSecurity(from, what, descriptor.data(), needed, &needed) ||
+            !SetKernelObjectSecurity(to, what, descriptor.data()))
+            return false;
+    }
+    FILE_BASIC_INFO basic{};
+    if (StepFails() || !GetFileInformationByHandleEx(to, FileBasicInfo, &basic, sizeof basic)) return false;
+    basic.CreationTime.LowPart = info.ftCreationTime.dwLowDateTime;
+    basic.CreationTime.HighPart = LONG(info.ftCreationTime.dwHighDateTime);
+    basic.FileAttributes = info.dwFileAttributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(to, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+// Puts the new file in the target's place in one step that never leaves the
+// name empty. A reader that has the old file open may hold the step off a
+// moment; that is waited for until `deadline`.
+bool MoveInto(const std::wstring& tmp, const std::wstring& target, Clock::time_point deadline) {
+    for (int pause = 1;; pause = std::min(pause * 2, 50)) {
+        if (StepFails()) return false;
+        if (MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || Clock::now() >= deadline)
+            return false;
+        Sleep(DWORD(pause));
+    }
+}
+
+// ---- reading ----
+
+bool Unchanged(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return SameFile(a, b) && a.nFileSizeHigh == b.nFileSizeHigh && a.nFileSizeLow == b.nFileSizeLow &&
+           CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
+}
+
+// Reads without the lock, which someone held past the wait: a long save, or
+// anyone who may read the file. The file is read between two looks at it and
+// at its record. A save rewrites a file only while its record is there, and
+// any write shows in the file's time and size; so a reading that saw no
+// record and no change is whole, and one that saw a record is judged by it.
+std::optional<std::string> ReadUnlocked(HANDLE h, const std::vector<std::wstring>& places) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        BY_HANDLE_FILE_INFORMATION before{}, after{};
+        FoundRecord first, second;
+        if (!GetFileInformationByHandle(h, &before)) return std::nullopt;
+        const Found one = FindRecord(places, before, false, first);
+        const LARGE_INTEGER start{};
+        auto content = SetFilePointerEx(h, start, nullptr, FILE_BEGIN) ? ReadAll(h, false) : std::nullopt;
+        if (!content || !GetFileInformationByHandle(h, &after)) return std::nullopt;
+        const Found two = FindRecord(places, after, false, second);
+        if (one == Found::Failed || two == Found::Failed) return std::nullopt;
+        if (!Unchanged(before, after)) continue;
+        if (one == Found::None && two == Found::None) return content;
+        if (one == Found::Record && two == Found::Record) {
+            BY_HANDLE_FILE_INFORMATION a{}, b{};
+            if (!GetFileInformationByHandle(first.h.get(), &a) || !GetFileInformationByHandle(second.h.get(), &b) ||
+                !SameFile(a, b))
+                continue;
+        }
+        return Corrected(two == Found::Record ? second : first, std::move(*content));
+    }
+    return std::nullopt;  // rewritten again and again while being read
 }
 
 }  // namespace
@@ -367,33 +545,48 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
                          OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!h || !IsDiskFile(h.get()) || !GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
-    const std::wstring target = AsSpelledOnDisk(native);
-    bool pending = false;
-    for (const std::wstring& place : RecordPlaces(target))
-        pending = pending || GetFileAttributesW(RecordPath(place, info).c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (!pending) return ReadAll(h.get(), false);
-    // A rewrite was cut short, or one is under way: opened as a save opens it,
-    // no save is, and the record tells what the file should hold.
+    const auto places = RecordPlaces(AsSpelledOnDisk(native));
+    // While the lock is shared no save is under way.
+    const auto deadline = Clock::now() + recovery::kLockWait;
+    if (!LockBy(h.get(), false, deadline)) return ReadUnlocked(h.get(), places);
+    auto content = ReadAll(h.get(), false);
+    if (!content || !GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
+    FoundRecord rec;
+    switch (FindRecord(places, info, false, rec)) {
+        case Found::None: return content;
+        case Found::Failed: return std::nullopt;
+        case Found::Record: break;
+    }
+    // A save was killed in its rewrite. What the file ought to hold, judged
+    // while no save can begin...
+    auto answer = Corrected(rec, std::move(*content));
+    if (!answer) return std::nullopt;
+    rec.h.Reset();
+    // ...then the file put right and the record dropped, where the user may
+    // write the file.
     Handle rw(CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                           OPEN_EXISTING, 0, nullptr));
     BY_HANDLE_FILE_INFORMATION now{};
-    const bool writable = rw && GetFileInformationByHandle(rw.get(), &now) && SameFile(now, info);
-    auto content = ReadAll(writable ? rw.get() : h.get(), false);
-    if (!content) return std::nullopt;
-    (void)RecoverRewrite(target, writable ? rw.get() : h.get(), info, writable, *content);
-    return content;
+    if (!rw || !GetFileInformationByHandle(rw.get(), &now) || !SameFile(now, info)) return answer;
+    Unlock(h.get());
+    if (!LockBy(rw.get(), true, deadline)) return answer;
+    auto repaired = ReadAll(rw.get(), false);
+    if (!repaired || !GetFileInformationByHandle(rw.get(), &now) ||
+        RecoverRewrite(places, rw.get(), now, *repaired) == Recovered::Failed)
+        return answer;
+    return repaired;
 }
 
 bool UpdateFile(const std::string& path, const ContentChange& change, bool createDirectory) {
     std::wstring target = NativePath(path);
+    const auto deadline = Clock::now() + recovery::kLockWait;
     // Opened for writing, so a read-only file, or one the user may not write, is refused.
     if (StepFails()) return false;
-    Handle current(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr));
+    Handle current = OpenForWriting(target, deadline);
     std::string content;
     BY_HANDLE_FILE_INFORMATION info{};
     if (current) {
-        if (!IsDiskFile(current.get()) || !GetFileInformationByHandle(current.get(), &info)) return false;
+        if (!IsDiskFile(current.get())) return false;
         // Through a link to the file it names, so the link stays a link.
         if (GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) {
             std::wstring real(32768, L'\0');
@@ -405,10 +598,13 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
         } else {
             target = AsSpelledOnDisk(target);
         }
+        if (StepFails() || !LockBy(current.get(), true, deadline) ||
+            !GetFileInformationByHandle(current.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+            return false;
         auto bytes = ReadAll(current.get(), true);
         if (!bytes) return false;
         content = std::move(*bytes);
-        if (RecoverRewrite(target, current.get(), info, true, content) == Recovered::Failed) return false;
+        if (RecoverRewrite(RecordPlaces(target), current.get(), info, content) == Recovered::Failed) return false;
     } else {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
@@ -418,31 +614,39 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
                 return false;
         }
     }
-    for (const std::wstring& place : RecordPlaces(target)) RemoveLeftovers(place);
+    if (current) {
+        RemoveLeftovers(ParentOf(target), NameOf(target));
+        const std::wstring record = Wide(recovery::RecordName(IdOf(info)));
+        for (const std::wstring& place : RecordPlaces(target)) RemoveLeftovers(place, record);
+    }
     const std::optional<std::string> changed = change(content);
     if (!changed) return true;
 
     // A replace gives the name a new file: where other names link to the old
     // one, they would keep the old content.
     if (current && info.nNumberOfLinks > 1) return RewriteInPlace(target, current.get(), info, *changed, content);
-    current.Reset();
 
     std::wstring tmp;
-    Handle fresh = CreateTemporary(ParentOf(target), tmp);
+    Handle fresh = CreateTemporary(ParentOf(target), NameOf(target), tmp);
     if (!fresh) return false;
     auto fail = [&] {
         fresh.Reset();
         DeleteFileW(tmp.c_str());
         return false;
     };
-    if (!WriteAll(fresh.get(), *changed) || StepFails() || !FlushFileBuffers(fresh.get()) || !fresh.Close()) return fail();
-    if (StepFails()) return fail();
-    // ReplaceFileW keeps the old file's security, attributes and creation time.
-    const bool done = info.nNumberOfLinks > 0
-                          ? ReplaceFileW(target.c_str(), tmp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                          : MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!done) return fail();
+    if (!WriteAll(fresh.get(), *changed) || StepFails() || !FlushFileBuffers(fresh.get()) ||
+        (current && !TakeOver(current.get(), fresh.get(), info)) || !fresh.Close())
+        return fail();
+    // The old file's handle, and with it the lock, go just before the step:
+    // a file held open cannot be replaced.
+    current.Reset();
+    if (!MoveInto(tmp, target, deadline)) return fail();
     return true;
+}
+
+void faults::KillProcessNow() {
+    TerminateProcess(GetCurrentProcess(), 137);
+    std::abort();  // not reached
 }
 
 }  // namespace jostl::files

@@ -33,14 +33,23 @@ Size DialogOuterSize(Scale scale) { return scale(DesignOf(Form::Dialog).size); }
 
 Rect CentredDialog(const Rect& screen, Scale scale) { return CentredOn(screen, DialogOuterSize(scale)); }
 
+namespace {
+// Whether a picture has the proportions of a rectangle, within a pixel's
+// rounding at either scale.
+bool Proportional(Size picture, const Rect& b) {
+    const std::int64_t cross = std::int64_t{picture.width} * b.height - std::int64_t{picture.height} * b.width;
+    return std::abs(cross) <= std::max<std::int64_t>(picture.width, b.width);
+}
+}  // namespace
+
+bool PictureShowsDesktop(const Rect& desktop, Size picture) {
+    return desktop.width > 0 && desktop.height > 0 && picture.width > 0 && picture.height > 0 &&
+           Proportional(picture, desktop);
+}
+
 Rect ScreenInPicture(const Rect& screen, const Rect& desktop, Size picture) {
     if (desktop.width <= 0 || desktop.height <= 0 || picture.width <= 0 || picture.height <= 0) return {};
-    const auto proportional = [&](const Rect& b) {
-        // Within a pixel's rounding at either scale.
-        const std::int64_t cross = std::int64_t{picture.width} * b.height - std::int64_t{picture.height} * b.width;
-        return std::abs(cross) <= std::max<std::int64_t>(picture.width, b.width);
-    };
-    if (screen.width > 0 && screen.height > 0 && !proportional(desktop) && proportional(screen))
+    if (screen.width > 0 && screen.height > 0 && !Proportional(picture, desktop) && Proportional(picture, screen))
         return {0, 0, picture.width, picture.height};
     const double sx = double(picture.width) / desktop.width;
     const double sy = double(picture.height) / desktop.height;

@@ -43,4 +43,8 @@ Rect CentredDialog(const Rect& screen, Scale scale = {});
 // the screen lies outside the photograph.
 Rect ScreenInPicture(const Rect& screen, const Rect& desktop, Size picture);
 
+// Whether a photograph shows the whole desktop (its union of screens), so that
+// every screen's part can be cut from it; otherwise it shows one screen only.
+bool PictureShowsDesktop(const Rect& desktop, Size picture);
+
 }  // namespace jostl

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "files/FileSystem.h"
+#include "ProfileEncoding.h"
 #include "platform/PlatformPaths.h"
 #include "base/Text.h"
 
@@ -96,22 +97,34 @@ bool ProfileExists(std::string_view iniPath) {
 ProfileSnapshot ReadProfile(std::string_view iniPath) {
     const auto path = ResolveProfilePath(iniPath);
     auto bytes = path ? files::ReadWholeFile(*path) : std::nullopt;
-    return bytes ? ProfileSnapshot::FromContent(std::move(*bytes)) : ProfileSnapshot();
+    return bytes ? ProfileSnapshot::FromContent(profile::TextOfFile(std::move(*bytes))) : ProfileSnapshot();
 }
 
 // ---- writing ----
 
 void EditProfile(std::string_view iniPath, const std::vector<ProfileStep>& steps) {
-    Update(iniPath, [&](const std::string& content) -> std::optional<std::string> {
-        std::string changed = ApplySteps(content, steps);
+    using profile::FileEncoding;
+    bool refused = false;
+    Update(iniPath, [&](const std::string& file) -> std::optional<std::string> {
+        // New lines in a file the program could not read back would mix two encodings.
+        if (!profile::CanRewrite(file)) {
+            refused = true;
+            return std::nullopt;
+        }
+        const bool utf16 = profile::EncodingOf(file) == FileEncoding::Utf16LE;
+        const std::string text = utf16 ? profile::TextOfUtf16(file) : std::string();
+        const std::string& content = utf16 ? text : file;
+        // UTF-16 files are Windows files: their new lines end in CR LF everywhere.
+        std::string changed = utf16 ? ApplySteps(content, steps, "\r\n") : ApplySteps(content, steps);
         // Erasing what is not there writes nothing, and creates no file. An
         // erase that finds its section removes at least the header's "[".
         if (changed.size() == content.size() && std::all_of(steps.begin(), steps.end(), [](const ProfileStep& s) {
                 return s.action == ProfileStep::Action::EraseSection;
             }))
             return std::nullopt;
-        return changed;
+        return utf16 ? profile::Utf16File(changed) : changed;
     });
+    if (refused) throw ProfileWriteError(std::string(iniPath));
 }
 
 }  // namespace jostl

@@ -89,7 +89,7 @@ struct EndRef {
 
 class OnePass {
 public:
-    OnePass(std::string_view c, const std::vector<ProfileStep>& steps);
+    OnePass(std::string_view c, const std::vector<ProfileStep>& steps, std::string_view newLineEnding);
     std::string Result(const std::vector<ProfileStep>& steps);
 
 private:
@@ -118,6 +118,7 @@ private:
     void CopyOriginal(std::string& out, std::size_t from, std::size_t to);
 
     std::string_view c_;
+    std::string_view newLineEnding_;
     bool fileValid_ = true;
     std::size_t bom_ = 0;
 
@@ -143,7 +144,8 @@ private:
     bool erasing_ = false;
 };
 
-OnePass::OnePass(std::string_view c, const std::vector<ProfileStep>& steps) : c_(c) {
+OnePass::OnePass(std::string_view c, const std::vector<ProfileStep>& steps, std::string_view newLineEnding)
+    : c_(c), newLineEnding_(newLineEnding) {
     auto indexOf = [](std::vector<std::string>& list, std::string folded) {
         const auto it = std::find(list.begin(), list.end(), folded);
         if (it != list.end()) return static_cast<int>(it - list.begin());
@@ -290,7 +292,7 @@ std::string_view OnePass::Eol() const {
                 end = s.end;
                 break;
             }
-    return end.empty() ? kNewFileLineEnding : end;
+    return end.empty() ? newLineEnding_ : end;
 }
 
 EndRef OnePass::LastLine() {
@@ -490,7 +492,11 @@ std::string OnePass::Result(const std::vector<ProfileStep>& steps) {
 }  // namespace
 
 std::string ApplySteps(std::string_view content, const std::vector<ProfileStep>& steps) {
-    return OnePass(content, steps).Result(steps);
+    return ApplySteps(content, steps, kNewFileLineEnding);
+}
+
+std::string ApplySteps(std::string_view content, const std::vector<ProfileStep>& steps, std::string_view newLineEnding) {
+    return OnePass(content, steps, newLineEnding).Result(steps);
 }
 
 }  // namespace jostl

@@ -13,4 +13,13 @@ ScreenAccess ChooseScreenAccess(std::string_view qtPlatform, std::string_view xd
     return waylandDisplay.empty() ? ScreenAccess::Display : ScreenAccess::Portal;
 }
 
+std::string AllowScreenshotsAgain(std::string_view command) {
+    return "To allow it again, run \u201c" + std::string(command) + "\u201d in a terminal.";
+}
+
+std::string JokeAsLinkOnKde(std::string_view installed) {
+    return "On KDE Plasma only the installed " + std::string(installed) +
+           " may do so: make the joke a link to it (ln -s " + std::string(installed) + " ~/bin/Prank).";
+}
+
 }  // namespace jostl

@@ -24,15 +24,26 @@ ScreenAccess ChooseScreenAccess(std::string_view qtPlatform, std::string_view xd
 }  // namespace jostl
 
 #include <stdexcept>
+#include <string>
 
 namespace jostl {
 
 // No way gave a photograph of the screen: no screencopy or KWin to copy it,
 // and from the portal no session bus, no portal, no screenshot interface, a
-// refusal or no answer in time.
+// refusal or no answer in time. `remedy`, where the desktop has a known way
+// out, is one more sentence on it.
 class ScreenPhotographError : public std::runtime_error {
 public:
-    ScreenPhotographError() : std::runtime_error("This desktop does not let programs photograph the screen.") {}
+    explicit ScreenPhotographError(std::string_view remedy = {})
+        : std::runtime_error(std::string("This desktop does not let programs photograph the screen.") +
+                             (remedy.empty() ? "" : " ") + std::string(remedy)) {}
 };
+
+// The sentence after a Deny that the desktop portal keeps: `command` resets
+// its answer.
+std::string AllowScreenshotsAgain(std::string_view command);
+
+// The sentence where KWin grants its picture only to the installed program.
+std::string JokeAsLinkOnKde(std::string_view installed);
 
 }  // namespace jostl

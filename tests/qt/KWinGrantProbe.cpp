@@ -1,0 +1,29 @@
+// KWin's photograph alone, for the grant tests: started as a renamed copy it
+// is refused and hands itself over to the granted program named by its first
+// argument. Prints the joke's path as the process sees it and what it got.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QImage>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "KWinScreenShot.h"
+#include "platform/PlatformPaths.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc < 2) return 2;
+    KWinScreenShot kwin(QDBusConnection::sessionBus(), std::chrono::seconds(5), QString::fromLocal8Bit(argv[1]));
+    std::string got;
+    try {
+        const QImage shot = kwin.Photograph();
+        got = shot.isNull() ? "nothing" : "picture";
+    } catch (const std::exception& e) {
+        got = std::string("message: ") + e.what();
+    }
+    std::printf("%s %s\n", jostl::ExecutablePath(argv[0]).c_str(), got.c_str());
+    return 0;
+}
