@@ -1,4 +1,5 @@
-# `cmake --build <dir> --target package`: the Debian package jostl_<version>_amd64.deb,
+# `cmake --build <dir> --target package`: the Debian package
+# jostl_<version>-<revision>_amd64.deb,
 # installing /usr/games/jostl, its manual page jostl(6), the desktop entry, the
 # Debian changelog and the licence in the machine-readable format. The
 # libraries it needs come from dpkg-shlibdeps.
@@ -10,6 +11,8 @@
 # The changelog's top entry names the package's version: the project's
 # version and the Debian revision. Its date stands in for the last commit's
 # where the source has no history (an unpacked archive).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian ${PROJECT_SOURCE_DIR}/LICENSE)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian _jostl_changelog)
 list(GET _jostl_changelog 0 _jostl_changelog_top)
 if(NOT _jostl_changelog_top MATCHES "^jostl \\(([^-]+)-([0-9]+)\\) ")
@@ -54,17 +57,13 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/jostl.6 ${PROJECT_BINARY_DIR}/debian/jo
 
 # Compressed as Debian wants its documents: the most, and without the name
 # and date that gzip would otherwise write into the header.
-set(_jostl_docs)
-foreach(_doc jostl.6:${PROJECT_BINARY_DIR}/debian/jostl.6 changelog.Debian:${CMAKE_CURRENT_LIST_DIR}/changelog.Debian)
-  string(REPLACE ":" ";" _doc "${_doc}")
-  list(GET _doc 0 _name)
-  list(GET _doc 1 _source)
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/${_name}.gz
-                     COMMAND gzip -9nc ${_source} > ${PROJECT_BINARY_DIR}/debian/${_name}.gz
-                     DEPENDS ${_source} VERBATIM)
-  list(APPEND _jostl_docs ${PROJECT_BINARY_DIR}/debian/${_name}.gz)
-endforeach()
-add_custom_target(jostl_package_docs ALL DEPENDS ${_jostl_docs})
+function(jostl_gzip source compressed)
+  add_custom_command(OUTPUT ${compressed} COMMAND gzip -9nc ${source} > ${compressed} DEPENDS ${source} VERBATIM)
+endfunction()
+jostl_gzip(${PROJECT_BINARY_DIR}/debian/jostl.6 ${PROJECT_BINARY_DIR}/debian/jostl.6.gz)
+jostl_gzip(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
+add_custom_target(jostl_package_docs ALL
+                  DEPENDS ${PROJECT_BINARY_DIR}/debian/jostl.6.gz ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz)
 
 # Debian puts games in /usr/games and their manual pages in section 6.
 install(TARGETS jostl RUNTIME DESTINATION games)
