@@ -549,6 +549,7 @@ TEST_F(KilledSaves, AKillAtAnyStepLeavesTheOldOrTheNewFileAfterTheNextStartOrSav
                 EXPECT_EQ(Check(c, names, {ApplySteps(before, next), ApplySteps(after, next)}), "") << "step " << k;
             }
             EXPECT_GT(k, 15u);
+            std::printf("  %s, %s: %zu kill points\n", c.what, startFirst ? "then a start" : "then a save", k - 1);
         }
     }
 }
