@@ -195,11 +195,12 @@ def start_ready(exe, env):
     return (int(line[1]) - t0) / 1e6
 
 
-def measure_wayland(joke, minimal, platform, runs, pause):
+def measure_wayland(joke, minimal, platform, runs, pause, outputs=1):
     """(ms to ready, peak RSS KiB) of each run of the joke and of the minimal
-    window in a sway session, and the frames of one start of the joke that
-    were neither the desktop before nor the finished joke."""
-    desktop = wayland_session.Sway(1920, 1080, pointer=False)
+    window in a sway session of `outputs` outputs side by side, and the frames
+    of one start of the joke that were neither the desktop before nor the
+    finished joke."""
+    desktop = wayland_session.Sway(1920, 1080, pointer=False, outputs=outputs)
     try:
         profile_dir = os.path.join(desktop.home, ".config", "jostl")
         os.makedirs(profile_dir)
@@ -300,11 +301,12 @@ def main():
     if reason:
         print("Wayland session: skipped (%s)" % reason)
         return
-    print("\nWayland session (sway headless, 1920x1080): start to frozen screen, the portal's photograph included")
+    print("\nWayland session (sway headless, 1920x1080 per output): start to frozen screen, the photograph included")
     print("%-18s %9s %10s %9s %8s  %s" % ("Qt platform", "joke ms", "window ms", "joke MiB", "win MiB",
                                          "screenshots during one start"))
-    for platform, name in (("wayland", "Wayland (native)"), ("xcb", "Xwayland")):
-        j, m, frames, odd, backend = measure_wayland(joke, minimal, platform, args.runs, args.pause)
+    for outputs, platform, name in ((1, "wayland", "Wayland (native)"), (1, "xcb", "Xwayland"),
+                                    (2, "wayland", "native, 2 outputs"), (2, "xcb", "Xwayland, 2 outputs")):
+        j, m, frames, odd, backend = measure_wayland(joke, minimal, platform, args.runs, args.pause, outputs)
         print("%-18s %9.1f %10.1f %9.1f %8.1f  %d taken, %d neither the desktop nor the finished joke" %
               (name, statistics.median(t for t, _ in j), statistics.median(t for t, _ in m),
                statistics.median(r for _, r in j) / 1024, statistics.median(r for _, r in m) / 1024, frames, odd))

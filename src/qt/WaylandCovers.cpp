@@ -199,6 +199,7 @@ const wl_pointer_listener WaylandCovers::kPointerListener{
     .axis_source = nullptr,
     .axis_stop = nullptr,
     .axis_discrete = nullptr,
+    .axis_value120 = nullptr,  // version 8; bound as 1
 };
 
 Output* WaylandCovers::OutputOf(wl_surface* surface) {

@@ -164,6 +164,7 @@ const wl_pointer_listener kPointerListener{
     .axis_source = nullptr,
     .axis_stop = nullptr,
     .axis_discrete = nullptr,
+    .axis_value120 = nullptr,  // version 8; bound as 1
 };
 
 const wl_seat_listener kSeatListener{
