@@ -1,9 +1,10 @@
 // Linked into the benchmark's builds only: prints one line once the first
 // window worth waiting for is painted and flushed to the X server:
 //   ready <CLOCK_MONOTONIC ns> <peak resident KiB> [<step>=<CLOCK_MONOTONIC ns>,<CPU ns> ...]
-// The joke is ready when ButtonA (shown by the backdrop's first paint) has
-// painted; the minimal window when it has. The steps are the start's
-// milestones in their order, each at its first occurrence.
+// The joke and the floor (FloorX11.cpp) are ready when ButtonA (shown by the
+// backdrop's first paint) has painted; the minimal window when it has. The
+// steps are the start's milestones in their order, each at its first
+// occurrence, marked by the program through base/StartupMarks.h.
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -13,12 +14,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <string>
 
-#include "StartupMarks.h"
+#include "base/StartupMarks.h"
 
 namespace {
 
@@ -64,7 +64,6 @@ class Probe : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (done_ || event->type() != QEvent::Paint) return false;
-        if (!std::strcmp(watched->metaObject()->className(), "TAnnoyForm")) Mark("dialog");
         if (watched->objectName() == QLatin1String("ButtonA") || watched->objectName() == QLatin1String("MinimalWindow")) {
             done_ = true;
             Mark("buttons");

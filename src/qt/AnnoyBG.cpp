@@ -18,8 +18,6 @@
 #include "Prefault.h"
 #include "ScreenCapture.h"
 #include "ScreenCaptureX11.h"
-#include "StartupMarks.h"
-#include "ui_AnnoyBG.h"
 
 using namespace jostl;
 
@@ -38,30 +36,32 @@ void SetAccelCaption(QPushButton* button, const QString& caption) {
 }  // namespace
 
 TBackgroundForm::TBackgroundForm(std::unique_ptr<ScreenCapture> capture, const QWidget& dialog)
-    : ui(std::make_unique<Ui::TBackgroundForm>()), capture_(std::move(capture)), dialog_(&dialog) {
-    ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    : form_(*this, Form::Backdrop), capture_(std::move(capture)), dialog_(&dialog) {
     // Every pixel comes from the picture: nothing to clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
-    QFont designed = font();
-    designed.setPixelSize(11);  // Designer's font property knows only points
-    setFont(designed);
-    for (QPushButton* b : {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC}) {
-        SetAccelCaption(b, b->text());
-        b->installEventFilter(this);
+    // Shown at once: its looks are needed now.
+    form_.ApplyLooks();
+    for (ControlId b : backdrop::kButtons) {
+        SetAccelCaption(Button(b), Button(b)->text());
+        Button(b)->installEventFilter(this);
     }
-    connect(ui->ButtonA, &QPushButton::clicked, this, &TBackgroundForm::ButtonAClick);
-    connect(ui->ButtonB, &QPushButton::clicked, this, &TBackgroundForm::ButtonBClick);
-    connect(ui->ButtonC, &QPushButton::clicked, this, &TBackgroundForm::ButtonCClick);
-    connect(ui->ExitButton, &QPushButton::clicked, this, &TBackgroundForm::ExitButtonClick);
+    // The joke buttons follow the pointer, and never take the keyboard from Quit.
+    for (ControlId b : {backdrop::ButtonA, backdrop::ButtonB, backdrop::ButtonC}) {
+        Button(b)->setFocusPolicy(Qt::NoFocus);
+        Button(b)->setMouseTracking(true);
+    }
+    connect(Button(backdrop::ButtonA), &QPushButton::clicked, this, &TBackgroundForm::ButtonAClick);
+    connect(Button(backdrop::ButtonB), &QPushButton::clicked, this, &TBackgroundForm::ButtonBClick);
+    connect(Button(backdrop::ButtonC), &QPushButton::clicked, this, &TBackgroundForm::ButtonCClick);
+    connect(Button(backdrop::ExitButton), &QPushButton::clicked, this, &TBackgroundForm::ExitButtonClick);
 }
 
 TBackgroundForm::~TBackgroundForm() = default;
 
 void TBackgroundForm::FormCreate() {
     joke_->BackdropCreate();
-    ui->ExitButton->setFocus();
+    form_.ActiveControl()->setFocus();
 }
 
 void TBackgroundForm::SetCaption(std::string_view title) { setWindowTitle(Qs(title)); }
@@ -81,7 +81,6 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
     QScreen* screen = dialog_ ? dialog_->screen() : nullptr;
     if (screen) setScreen(screen);
     CaptureDesktop();
-    startup_marks::Mark("photograph");
     if (coverOtherMonitors) {
         covers_ = CoverOtherMonitors(*capture_, screen, this);
         if (covers_) {
@@ -93,7 +92,6 @@ void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
         }
     }
     setGeometry(screen ? screen->geometry() : QRect());
-    startup_marks::Mark("covers");
 }
 
 void TBackgroundForm::CaptureDesktop() {
@@ -118,8 +116,7 @@ void TBackgroundForm::CaptureDesktop() {
     }
     surface_ = surface;
     connect(surface_, &DesktopSurface::Painted, this, &TBackgroundForm::FormPaint);
-    for (ControlId b : {jostl::backdrop::ExitButton, jostl::backdrop::ButtonA, jostl::backdrop::ButtonB, jostl::backdrop::ButtonC})
-        Button(b)->setAttribute(Qt::WA_NativeWindow);
+    for (ControlId b : backdrop::kButtons) Button(b)->setAttribute(Qt::WA_NativeWindow);
 }
 
 void TBackgroundForm::ShowCovers() {
@@ -127,7 +124,6 @@ void TBackgroundForm::ShowCovers() {
 }
 
 void TBackgroundForm::ShowBackdrop() {
-    startup_marks::Mark("lines");
     ShowCovers();
     // The display fills the window with its picture as it maps, before the
     // first paint arrives: never a black frame first.
@@ -153,8 +149,7 @@ void TBackgroundForm::SetButtonCaption(ControlId button, std::string_view captio
 void TBackgroundForm::ShowButton(ControlId button, bool shown) { Button(button)->setVisible(shown); }
 
 void TBackgroundForm::MakeExitDefault() {
-    for (ControlId b : {jostl::backdrop::ExitButton, jostl::backdrop::ButtonA, jostl::backdrop::ButtonB, jostl::backdrop::ButtonC})
-        Button(b)->setDefault(b == jostl::backdrop::ExitButton);
+    for (ControlId b : backdrop::kButtons) Button(b)->setDefault(b == backdrop::ExitButton);
 }
 
 void TBackgroundForm::SetLineFace(int line, std::string_view face) {
@@ -199,7 +194,6 @@ void TBackgroundForm::resizeEvent(QResizeEvent*) {
 void TBackgroundForm::FormPaint() { joke_->BackdropPainted(); }
 
 void TBackgroundForm::PaintPicture() {
-    startup_marks::Mark("backdrop");
     ShowCovers();
     if (surface_ || !painting_) return;
     QPainter painter(this);
@@ -246,9 +240,9 @@ bool TBackgroundForm::eventFilter(QObject* watched, QEvent* event) {
         PaintPictureUnder(static_cast<QWidget*>(watched));
     }
     if (event->type() == QEvent::MouseMove) {
-        if (watched == ui->ButtonA) ButtonAMouseMove();
-        else if (watched == ui->ButtonB) ButtonBMouseMove();
-        else if (watched == ui->ButtonC) ButtonCMouseMove();
+        if (watched == Button(backdrop::ButtonA)) ButtonAMouseMove();
+        else if (watched == Button(backdrop::ButtonB)) ButtonBMouseMove();
+        else if (watched == Button(backdrop::ButtonC)) ButtonCMouseMove();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -257,13 +251,6 @@ void TBackgroundForm::keyPressEvent(QKeyEvent* event) {
     if (!joke_->KeyPressed(KeyOf(*event))) QWidget::keyPressEvent(event);
 }
 
-QPushButton* TBackgroundForm::Button(ControlId button) const {
-    QPushButton* const buttons[] = {ui->ExitButton, ui->ButtonA, ui->ButtonB, ui->ButtonC};
-    return button.index < std::size(buttons) ? buttons[button.index] : nullptr;
-}
+QPushButton* TBackgroundForm::Button(ControlId button) const { return form_.Get<QPushButton>(button); }
 
-TLineLabel* TBackgroundForm::Label(int line) const {
-    TLineLabel* const labels[kLineCount] = {ui->Label1, ui->Label2, ui->Label3, ui->Label4,
-                                            ui->Label5, ui->Label6, ui->Label7};
-    return labels[line];
-}
+TLineLabel* TBackgroundForm::Label(int line) const { return form_.Get<TLineLabel>(backdrop::Label(line)); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "DesignedForm.h"
 #include "joke/JokeScreen.h"
 
 class DesktopSurface;
@@ -14,9 +15,6 @@ class MonitorCovers;
 class QPushButton;
 class ScreenCapture;
 class TLineLabel;
-namespace Ui {
-class TBackgroundForm;
-}
 
 // The full-screen backdrop: paints the frozen desktop and carries the live
 // lines and buttons over the picture of the dialog.
@@ -28,9 +26,6 @@ public:
     ~TBackgroundForm() override;
     void Attach(jostl::JokeScreen& joke) { joke_ = &joke; }
     void FormCreate();
-
-    // Null where the picture is kept in the display server instead.
-    const QImage& DesktopImage() const { return desktopImage_; }
 
     // jostl::BackdropView
     void SetCaption(std::string_view title) override;
@@ -75,12 +70,14 @@ private:
     QPushButton* Button(jostl::ControlId button) const;
     TLineLabel* Label(int line) const;
 
+    friend struct WindowProbe;  // the window tests' look inside
+
     jostl::JokeScreen* joke_ = nullptr;
-    std::unique_ptr<Ui::TBackgroundForm> ui;
+    DesignedForm form_;
     std::unique_ptr<ScreenCapture> capture_;
     QPointer<const QWidget> dialog_;
 
-    QImage desktopImage_;
+    QImage desktopImage_;  // null where the picture is kept in the display server instead
     DesktopSurface* surface_ = nullptr;  // shows the picture kept by the display server
     std::unique_ptr<MonitorCovers> covers_;  // the other monitors' pictures
     bool painting_ = false;               // inside the backdrop's own paint

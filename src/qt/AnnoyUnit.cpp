@@ -6,7 +6,6 @@
 #include <QTimer>
 
 #include "FrameExtents.h"
-#include "WindowDecorations.h"
 
 namespace {
 jostl::Rect CentredOn(const QScreen& s) {
@@ -15,20 +14,17 @@ jostl::Rect CentredOn(const QScreen& s) {
 }
 }  // namespace
 
-TAnnoyForm::TAnnoyForm() {
-    // A caption bar without system menu, minimise, maximise or close box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    QFont designed(QStringLiteral("MS Sans Serif"));
-    designed.setPixelSize(11);
-    setFont(designed);
+TAnnoyForm::TAnnoyForm() : form_(*this, jostl::Form::Dialog) {
     setAutoFillBackground(true);
+    // Shown at once: its looks are needed now.
+    form_.ApplyLooks();
 }
 
 void TAnnoyForm::FormCreate() { joke_->DialogCreate(); }
 
 void TAnnoyForm::ShowOnScreen() {
     // Before the frame is asked for: the manager sizes the frame it will draw.
-    ShowCaptionOnly(*this, true);
+    form_.AskForDecorations();
     // Mapped in its final size where the window manager tells its frame in
     // advance: a resize after mapping could be photographed half done.
     const std::optional<QMargins> frame = RequestFrameExtents(*this);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+#include "DesignedForm.h"
 #include "joke/DialogFrame.h"
 #include "joke/JokeScreen.h"
 
@@ -36,4 +37,5 @@ private:
     void FormPaint();
 
     jostl::JokeScreen* joke_ = nullptr;
+    DesignedForm form_;
 };

@@ -7,11 +7,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "Application.h"
 #include "KeyOf.h"
 #include "SystemLook.h"
-#include "ui_ConfigUnit.h"
 
 using jostl::ControlId;
 
@@ -19,7 +19,12 @@ namespace {
 
 QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-bool IsLine(ControlId c) { return c >= jostl::editor::eCaption1 && c <= jostl::editor::eCaption7; }
+bool IsLine(ControlId c) {
+    for (int line = 0; line < jostl::kLineCount; ++line) {
+        if (c == jostl::editor::eCaption(line)) return true;
+    }
+    return false;
+}
 bool IsCaptionEdit(ControlId c) {
     using namespace jostl::editor;
     return c == eFirst || c == eSecond || c == eThird || c == eExit;
@@ -27,25 +32,20 @@ bool IsCaptionEdit(ControlId c) {
 
 }  // namespace
 
-TConfigForm::TConfigForm() : ui(std::make_unique<Ui::TConfigForm>()) {
-    ui->setupUi(this);
-    // Sizeable frame with a caption and a close box only.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    for (const jostl::ControlDesign& d : jostl::DesignOf(jostl::Form::Editor).controls)
-        controls_[d.id.index] = findChild<QWidget*>(QString::fromLatin1(d.name.data(), qsizetype(d.name.size())));
-
+TConfigForm::TConfigForm() : form_(*this, jostl::Form::Editor) {
+    using namespace jostl::editor;
     // A click only: the editor runs the switch itself when it checks in code.
-    connect(ui->cbFirst, &QCheckBox::clicked, this, &TConfigForm::cbFirstClick);
-    connect(ui->cbSecond, &QCheckBox::clicked, this, &TConfigForm::cbSecondClick);
-    connect(ui->cbThird, &QCheckBox::clicked, this, &TConfigForm::cbThirdClick);
-    connect(ui->bTitle, &QPushButton::clicked, this, &TConfigForm::bTitleClick);
-    connect(ui->bSave, &QPushButton::clicked, this, [this] { JostlApplication::Guarded([this] { bSaveClick(); }); });
+    connect(form_.Get<QCheckBox>(cbFirst), &QCheckBox::clicked, this, &TConfigForm::cbFirstClick);
+    connect(form_.Get<QCheckBox>(cbSecond), &QCheckBox::clicked, this, &TConfigForm::cbSecondClick);
+    connect(form_.Get<QCheckBox>(cbThird), &QCheckBox::clicked, this, &TConfigForm::cbThirdClick);
+    connect(form_.Get<QPushButton>(bTitle), &QPushButton::clicked, this, &TConfigForm::bTitleClick);
+    connect(form_.Get<QPushButton>(bSave), &QPushButton::clicked, this,
+            [this] { JostlApplication::Guarded([this] { bSaveClick(); }); });
     for (const jostl::ControlDesign& d : jostl::DesignOf(jostl::Form::Editor).controls) {
-        if (IsLine(d.id) || IsCaptionEdit(d.id)) controls_[d.id.index]->installEventFilter(this);
+        if (IsLine(d.id) || IsCaptionEdit(d.id)) Control(d.id)->installEventFilter(this);
+        if (IsCaptionEdit(d.id)) Control(d.id)->setMouseTracking(true);  // the hover
     }
 }
-
-TConfigForm::~TConfigForm() = default;
 
 void TConfigForm::FormCreate() { editor_->FormCreate(); }
 
@@ -84,7 +84,7 @@ void TConfigForm::Show(ControlId control, bool shown) { Control(control)->setVis
 void TConfigForm::Enable(ControlId control, bool enabled) { Control(control)->setEnabled(enabled); }
 
 void TConfigForm::SetColour(ControlId edit, jostl::SystemColour colour) {
-    SetColor(Control(edit), colour == jostl::SystemColour::InfoBk ? "clInfoBk" : "clBtnFace");
+    SetColor(Control(edit), colour);
 }
 
 void TConfigForm::SetCtl3D(ControlId edit, bool on) { ::SetCtl3D(Control(edit), on); }
@@ -120,8 +120,7 @@ void TConfigForm::showEvent(QShowEvent* event) {
         // never shown, and its style sheets would only slow the joke's start.
         if (!looked_) {
             looked_ = true;
-            ApplyLook(this);
-            for (QWidget* w : findChildren<QWidget*>()) ApplyLook(w);
+            form_.ApplyLooks(DesignedForm::Fonts::InStyleSheets);
         }
         FormShow();
         // A shown window takes the keyboard, with or without a window manager to hand it over.
@@ -137,23 +136,15 @@ void TConfigForm::closeEvent(QCloseEvent* event) {
 
 // Keys the focused control left to the window.
 void TConfigForm::keyPressEvent(QKeyEvent* event) {
-    const int focus = IndexOf(focusWidget());
-    const ControlId control{jostl::Form::Editor, std::uint8_t(focus < 0 ? jostl::editor::ExitButton.index : focus)};
+    const ControlId control = form_.IdOf(focusWidget()).value_or(jostl::editor::ExitButton);
     if (editor_->KeyPressed(control, KeyOf(*event))) return event->accept();
     QWidget::keyPressEvent(event);
 }
 
-int TConfigForm::IndexOf(const QObject* widget) const {
-    for (int c = 0; c < jostl::editor::kCount; ++c) {
-        if (controls_[c] == widget) return c;
-    }
-    return -1;
-}
-
 bool TConfigForm::eventFilter(QObject* watched, QEvent* event) {
-    const int index = IndexOf(watched);
-    if (index < 0) return false;
-    const ControlId control{jostl::Form::Editor, std::uint8_t(index)};
+    const std::optional<ControlId> id = form_.IdOf(watched);
+    if (!id) return false;
+    const ControlId control = *id;
     // Before the edit has the key: what Enter and Escape do is the window's.
     if (event->type() == QEvent::KeyPress) return editor_->KeyPressed(control, KeyOf(*static_cast<QKeyEvent*>(event)));
     if (IsLine(control)) return false;

@@ -1,23 +1,16 @@
 #pragma once
 #include <QWidget>
 
-#include <array>
-#include <memory>
-
+#include "DesignedForm.h"
 #include "editor/ConfigEditor.h"
 
 class QKeyEvent;
-class QLineEdit;
-namespace Ui {
-class TConfigForm;
-}
 
 // The editor of a joke, mirroring the dialog at the dialog's place.
 class TConfigForm : public QWidget, public jostl::ConfigView {
     Q_OBJECT
 public:
     TConfigForm();
-    ~TConfigForm() override;
     void Attach(jostl::ConfigEditor& editor) { editor_ = &editor; }
     void FormCreate();
 
@@ -56,12 +49,9 @@ private:
     void cbThirdClick() { editor_->cbThirdClick(); }
     void bTitleClick() { editor_->bTitleClick(); }
     void bSaveClick() { editor_->bSaveClick(); }
-    QWidget* Control(jostl::ControlId control) const { return controls_[control.index]; }
-    // The control a watched widget is, if it is one of the editor's.
-    int IndexOf(const QObject* widget) const;
+    QWidget* Control(jostl::ControlId control) const { return form_.Control(control); }
 
     jostl::ConfigEditor* editor_ = nullptr;
-    std::unique_ptr<Ui::TConfigForm> ui;
-    std::array<QWidget*, jostl::editor::kCount> controls_{};
+    DesignedForm form_;
     bool looked_ = false;  // the designed looks applied
 };

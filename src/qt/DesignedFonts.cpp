@@ -4,9 +4,10 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHash>
 #include <QStringList>
 
-#include "StartupMarks.h"
+#include "base/StartupMarks.h"
 
 namespace {
 
@@ -19,9 +20,27 @@ constexpr const char* kFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf"};
 
 constexpr const char* kDesignedNames[] = {"MS Sans Serif", "MS San Serif", "MS Shell Dlg"};
 
+// Whether a face is installed or stands for an installed one, asked of the
+// font database once a name: each question resolves the name's aliases
+// through fontconfig, and a joke's seven lines mostly name one face.
+QHash<QString, bool>& Known() {
+    static QHash<QString, bool> known;
+    return known;
+}
+
+bool IsInstalled(const QString& family) {
+    if (QFontDatabase::hasFamily(family)) return true;
+    const QStringList substitutes = QFont::substitutes(family);
+    for (const QString& s : substitutes) {
+        if (QFontDatabase::hasFamily(s)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void LoadDesignedFonts(const QString& directory) {
+    Known().clear();  // new faces and names
     QString family;
     for (const char* file : kFaceFiles) {
         const QString path = QDir(directory).filePath(QLatin1String(file));
@@ -30,16 +49,16 @@ void LoadDesignedFonts(const QString& directory) {
         if (id >= 0 && family.isEmpty()) family = QFontDatabase::applicationFontFamilies(id).value(0);
     }
     if (!family.isEmpty()) {
-        for (const char* name : kDesignedNames) QFont::insertSubstitution(QLatin1String(name), family);
+        for (const char* name : kDesignedNames) {
+            QFont::insertSubstitution(QLatin1String(name), family);
+            Known().insert(QLatin1String(name), true);  // the face just loaded
+        }
     }
     startup_marks::Mark("fonts");
 }
 
 QString InstalledFamilyOr(const QString& family, const QString& windowFamily) {
-    if (QFontDatabase::hasFamily(family)) return family;
-    const QStringList substitutes = QFont::substitutes(family);
-    for (const QString& s : substitutes) {
-        if (QFontDatabase::hasFamily(s)) return family;
-    }
-    return windowFamily;
+    const auto known = Known().constFind(family);
+    const bool installed = known != Known().cend() ? *known : *Known().insert(family, IsInstalled(family));
+    return installed ? family : windowFamily;
 }

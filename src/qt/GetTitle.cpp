@@ -1,29 +1,24 @@
 #include "GetTitle.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 
 #include "FrameExtents.h"
-#include "SystemLook.h"
-#include "WindowDecorations.h"
-#include "ui_GetTitle.h"
 
-TTitleForm::TTitleForm() : ui(std::make_unique<Ui::TTitleForm>()) {
-    ui->setupUi(this);
-    // A fixed single border without border icons: no close box.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    connect(ui->bOK, &QPushButton::clicked, this, &TTitleForm::bOKClick);
+TTitleForm::TTitleForm() : form_(*this, jostl::Form::Title) {
+    setModal(true);
+    connect(form_.Get<QPushButton>(jostl::title::bOK), &QPushButton::clicked, this, &TTitleForm::bOKClick);
 }
 
-TTitleForm::~TTitleForm() = default;
-
-// Not before: the native window and its look would only slow a start that
+// Not before: the native window and the looks would only slow a start that
 // never opens the dialog.
 void TTitleForm::LookOnce() {
     if (looked_) return;
     looked_ = true;
-    ShowCaptionOnly(*this, false);
-    ApplyLook(this);
+    form_.AskForDecorations();
+    form_.ApplyLooks(DesignedForm::Fonts::InStyleSheets);  // as the editor's, which opens it
 }
 
 void TTitleForm::showEvent(QShowEvent* event) {
@@ -31,10 +26,10 @@ void TTitleForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-std::string TTitleForm::Text() const { return ui->eGetTitle->text().toStdString(); }
+std::string TTitleForm::Text() const { return form_.Get<QLineEdit>(jostl::title::eGetTitle)->text().toStdString(); }
 
 void TTitleForm::SetText(std::string_view text) {
-    ui->eGetTitle->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    form_.Get<QLineEdit>(jostl::title::eGetTitle)->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 // The frame a window manager draws is known once the dialog has been shown;

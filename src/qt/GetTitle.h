@@ -1,13 +1,8 @@
 #pragma once
 #include <QDialog>
 
-#include <memory>
-
+#include "DesignedForm.h"
 #include "editor/ConfigEditor.h"
-
-namespace Ui {
-class TTitleForm;
-}
 
 // Modal dialog in which the joke's window title is typed. OK (or Enter) is
 // the only way out.
@@ -15,7 +10,6 @@ class TTitleForm : public QDialog, public jostl::TitleView {
     Q_OBJECT
 public:
     TTitleForm();
-    ~TTitleForm() override;
     void Attach(jostl::ConfigEditor& editor) { editor_ = &editor; }
     void FormCreate() { editor_->TitleFormCreate(); }
 
@@ -34,11 +28,11 @@ protected:
 
 private:
     void bOKClick();
-    // The caption-only frame and the designed look, first needed when shown.
+    // The caption-only frame and the designed looks, first needed when shown.
     void LookOnce();
 
     jostl::ConfigEditor* editor_ = nullptr;
-    std::unique_ptr<Ui::TTitleForm> ui;
+    DesignedForm form_;
     bool looked_ = false;
-    bool frameKnown_ = false;  // shown once: frameGeometry() holds the manager's frame  // the caption-only frame and the designed look applied
+    bool frameKnown_ = false;  // shown once: frameGeometry() holds the manager's frame
 };

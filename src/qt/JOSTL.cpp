@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "base/StartupMarks.h"
 #include "DesignedFonts.h"
 #include "DisplayCheck.h"
 #include "startup/Messages.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
         jostl::SettingsStartup(exePath, args, settings);
         // Before any window: none of the program's may be in the picture.
         if (!settings.ConfigMode) capture->PhotographBeforeWindows();
+        if (!capture->PhotographsDialogWindow()) startup_marks::Mark("photographed");
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, JostlApplication::Title(), QString::fromStdString(jostl::WithFullStop(e.what())));
         EndWithin(kTeardownGrace, 1);

@@ -9,7 +9,6 @@
 #include "GetTitle.h"
 #include "ProcessStart.h"
 #include "ScreenCapture.h"
-#include "StartupMarks.h"
 
 Program::Program(jostl::JokeSettings& settings, std::unique_ptr<ScreenCapture> capture,
                  std::unique_ptr<ProcessStarter> starter)
@@ -18,7 +17,6 @@ Program::Program(jostl::JokeSettings& settings, std::unique_ptr<ScreenCapture> c
 Program::~Program() = default;
 
 void Program::Start() {
-    startup_marks::Mark("settings");
     const bool photographed = capture_->PhotographsDialogWindow();
     QScreen* const dialogScreen = capture_->DialogScreen();
     // The window objects first, then the objects that decide for them; the

@@ -24,12 +24,6 @@ public:
     // design's order; the event loop then does the rest.
     void Start();
 
-    TAnnoyForm& AnnoyForm() const { return *annoy_; }
-    TBackgroundForm& BackgroundForm() const { return *backdrop_; }
-    TConfigForm& ConfigForm() const { return *config_; }
-    TTitleForm& TitleForm() const { return *title_; }
-    const jostl::JokeScreen& Joke() const { return *joke_; }
-
     // jostl::ProgramView
     void SetTitle(std::string_view title) override;
     void Minimise() override;
@@ -38,6 +32,8 @@ public:
     void ShowEditor() override;
 
 private:
+    friend struct WindowProbe;  // the window tests' look inside
+
     jostl::JokeSettings& settings_;
     std::unique_ptr<ScreenCapture> capture_;
     std::unique_ptr<ProcessStarter> starter_;

@@ -3,41 +3,97 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <QStringList>
 #include <QWidget>
 
-QColor SystemColor(const QString& name) {
-    const QPalette palette = QApplication::palette();
-    if (name == QLatin1String("clBtnFace")) return palette.color(QPalette::Button);
-    if (name == QLatin1String("clInfoBk")) return palette.color(QPalette::ToolTipBase);
+#include <iterator>
+
+using jostl::SystemColour;
+
+namespace {
+
+struct Named {
+    SystemColour colour;
+    const char* name;  // as the window resources name it
+    QPalette::ColorRole role;
+};
+
+// The one map from the design's system colours to the palette's.
+constexpr Named kColours[] = {
+    {SystemColour::BtnFace, "clBtnFace", QPalette::Button},
+    {SystemColour::WindowText, "clWindowText", QPalette::WindowText},
     // A scroll bar's track: a grey between the button face and its shadow.
-    if (name == QLatin1String("clScrollBar")) return palette.color(QPalette::Mid);
+    {SystemColour::ScrollBar, "clScrollBar", QPalette::Mid},
+    {SystemColour::InfoBk, "clInfoBk", QPalette::ToolTipBase},
     // Text of an inactive title bar: a muted grey.
-    if (name == QLatin1String("clInactiveCaption")) return palette.color(QPalette::Dark);
+    {SystemColour::InactiveCaption, "clInactiveCaption", QPalette::Dark},
+};
+
+const Named* ByColour(SystemColour colour) {
+    for (const Named& n : kColours) {
+        if (n.colour == colour) return &n;
+    }
+    return nullptr;
+}
+
+QColor ColorNamed(const QVariant& name) {
+    if (!name.isValid()) return {};
+    for (const Named& n : kColours) {
+        if (name.toString() == QLatin1String(n.name)) return QApplication::palette().color(n.role);
+    }
     return {};
 }
 
-void ApplyLook(QWidget* w) {
-    const QColor background = SystemColor(w->property("color").toString());
-    const QColor text = SystemColor(w->property("fontColor").toString());
+void SetColourProperty(QWidget* w, const char* property, SystemColour colour) {
+    if (const Named* n = ByColour(colour)) w->setProperty(property, QString::fromLatin1(n->name));
+}
 
-    if (w->isWindow()) {
-        // A window's own sheet would reach every child; its background goes in the palette.
-        if (background.isValid()) {
-            QPalette p = w->palette();
-            p.setColor(QPalette::Window, background);
-            w->setPalette(p);
-        }
+}  // namespace
+
+QColor SystemColor(SystemColour colour) {
+    const Named* n = ByColour(colour);
+    return n ? QApplication::palette().color(n->role) : QColor();
+}
+
+void SetDesignedLook(QWidget* w, const jostl::ControlDesign& d) {
+    SetColourProperty(w, "color", d.colour);
+    SetColourProperty(w, "fontColor", d.textColour);
+    // A bordered edit's own frame is the sunken 3-D look.
+    if (d.kind == jostl::ControlKind::Edit && d.border && !d.ctl3D) w->setProperty("ctl3D", false);
+}
+
+void SetDesignedColour(QWidget* window, SystemColour colour) { SetColourProperty(window, "color", colour); }
+
+QString FontRule(const jostl::FontDesign& font, const jostl::FontDesign* inherited) {
+    if (!inherited)
+        return QStringLiteral("font: %1%2px \"%3\";")
+            .arg(font.bold ? QStringLiteral("bold ") : QString())
+            .arg(font.pixels)
+            .arg(QString::fromUtf8(font.face.data(), qsizetype(font.face.size())));
+    QStringList rules;
+    if (font.face != inherited->face)
+        rules << QStringLiteral("font-family: \"%1\";").arg(QString::fromUtf8(font.face.data(), qsizetype(font.face.size())));
+    if (font.pixels != inherited->pixels) rules << QStringLiteral("font-size: %1px;").arg(font.pixels);
+    if (font.bold != inherited->bold) rules << (font.bold ? QStringLiteral("font-weight: bold;") : QStringLiteral("font-weight: normal;"));
+    return rules.join(QLatin1Char(' '));
+}
+
+void ApplyLook(QWidget* w) {
+    const QColor background = ColorNamed(w->property("color"));
+    const QColor text = ColorNamed(w->property("fontColor"));
+
+    // A window's own sheet would reach every child, and a control that fills
+    // its own background paints from its palette: their colours go there.
+    if (w->isWindow() || w->autoFillBackground()) {
+        if (!background.isValid() && !text.isValid()) return;
+        QPalette p = w->palette();
+        if (background.isValid()) p.setColor(QPalette::Window, background);
+        if (text.isValid()) p.setColor(QPalette::WindowText, text);
+        w->setPalette(p);
         return;
     }
 
-    // Leaf controls: the designed sheet (fonts) plus the look, kept apart so the
-    // look can be applied again.
-    QVariant designed = w->property("designedStyleSheet");
-    if (!designed.isValid()) {
-        designed = w->styleSheet();
-        w->setProperty("designedStyleSheet", designed);
-    }
-    QString sheet = designed.toString();
+    QString sheet = w->property("designedStyleSheet").toString();
     if (background.isValid()) sheet += QStringLiteral(" background-color: %1;").arg(background.name());
     if (text.isValid()) sheet += QStringLiteral(" color: %1;").arg(text.name());
     auto* edit = qobject_cast<QLineEdit*>(w);
@@ -53,8 +109,8 @@ void ApplyLook(QWidget* w) {
     if (sheet != w->styleSheet()) w->setStyleSheet(sheet);
 }
 
-void SetColor(QWidget* w, const char* systemColor) {
-    w->setProperty("color", QString::fromLatin1(systemColor));
+void SetColor(QWidget* w, SystemColour colour) {
+    SetColourProperty(w, "color", colour);
     ApplyLook(w);
 }
 

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <string>
 
-#include "Design.h"
-#include "Resources.h"
+#include "Controls.h"
 #include "Win32Text.h"
 
 using namespace jostl;
 
 namespace {
 
-constexpr int kLabels[kLineCount] = {IDC_LABEL1, IDC_LABEL2, IDC_LABEL3, IDC_LABEL4, IDC_LABEL5, IDC_LABEL6, IDC_LABEL7};
+// The buttons that jump: their mouse moves are the joke's.
+bool Jumps(ControlId button) { return button != backdrop::ExitButton; }
 
 // A paint under way, published in `current` until it ends however the
 // handler ends.
@@ -47,18 +47,11 @@ TBackgroundForm::~TBackgroundForm() {
 void TBackgroundForm::Create(JokeScreen& joke, ScreenCapture& desktopImage) {
     joke_ = &joke;
     desktopImage_ = &desktopImage;
-    CreateFromTemplate(IDD_ANNOYBG, nullptr);
-    PlaceAsDesigned(hwnd_, ReadDesign(IDD_ANNOYBG), ScaleOf(hwnd_));
-    for (int id : {IDC_EXITBUTTON, IDC_BUTTONA, IDC_BUTTONB, IDC_BUTTONC}) HookControl(Item(id), this, ButtonHook);
-    // Each line starts in the window's font.
-    LOGFONTW base{};
-    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)), sizeof base, &base);
-    lineLooks_.fill(base);
-}
-
-HWND TBackgroundForm::ButtonAt(ControlId button) const {
-    static constexpr int ids[kScreenButtons] = {IDC_EXITBUTTON, IDC_BUTTONA, IDC_BUTTONB, IDC_BUTTONC};
-    return Item(ids[button.index]);
+    CreateForm(nullptr);
+    for (ControlId button : backdrop::kButtons) HookControl(Control(button), this, ButtonHook);
+    // Each line starts in its designed font.
+    for (int line = 0; line < kLineCount; ++line)
+        lineLooks_[line] = DesignedFont(DesignOf(backdrop::Label(line)).font, LayoutScale());
 }
 
 void TBackgroundForm::SetCaption(std::string_view title) { SetWindowTextUtf8(hwnd_, title); }  // the task bar's
@@ -67,7 +60,7 @@ Size TBackgroundForm::ScreenSize() const { return {GetSystemMetrics(SM_CXSCREEN)
 
 Size TBackgroundForm::ButtonSize(ControlId button) const {
     RECT r{};
-    GetWindowRect(ButtonAt(button), &r);
+    GetWindowRect(Control(button), &r);
     return {r.right - r.left, r.bottom - r.top};
 }
 
@@ -88,28 +81,23 @@ bool TBackgroundForm::BackdropShown() const { return IsWindowVisible(hwnd_) && !
 void TBackgroundForm::ShowBackdrop() {
     SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(hwnd_);
-    SetFocus(Item(IDC_EXITBUTTON));
+    FocusActiveControl();
 }
 
 void TBackgroundForm::HideBackdrop() { ShowWindow(hwnd_, SW_HIDE); }
 
 void TBackgroundForm::PlaceButton(ControlId button, Point place) {
-    SetWindowPos(ButtonAt(button), nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Control(button), nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TBackgroundForm::SetButtonCaption(ControlId button, std::string_view caption) {
-    SetWindowTextUtf8(ButtonAt(button), caption);
+    SetWindowTextUtf8(Control(button), caption);
 }
 
-void TBackgroundForm::ShowButton(ControlId button, bool shown) { ShowWindow(ButtonAt(button), shown ? SW_SHOWNA : SW_HIDE); }
+void TBackgroundForm::ShowButton(ControlId button, bool shown) { ShowWindow(Control(button), shown ? SW_SHOWNA : SW_HIDE); }
 
 void TBackgroundForm::MakeExitDefault() {
-    for (ControlId b : {jostl::backdrop::ExitButton, jostl::backdrop::ButtonA, jostl::backdrop::ButtonB, jostl::backdrop::ButtonC}) {
-        HWND button = ButtonAt(b);
-        const bool wanted = b == jostl::backdrop::ExitButton;
-        if (bool(GetWindowLongW(button, GWL_STYLE) & BS_DEFPUSHBUTTON) != wanted)
-            SendMessageW(button, BM_SETSTYLE, wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-    }
+    for (ControlId b : backdrop::kButtons) Button::SetDefault(Control(b), b == backdrop::ExitButton);
 }
 
 void TBackgroundForm::SetLineFace(int line, std::string_view face) {
@@ -137,17 +125,17 @@ void TBackgroundForm::SetLinePoints(int line, std::int32_t points) {
 
 void TBackgroundForm::ApplyLineFont(int line) {
     HFONT font = CreateFontIndirectW(&lineLooks_[line]);
-    SendMessageW(Item(kLabels[line]), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(Line(line), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (lineFonts_[line]) DeleteObject(lineFonts_[line]);
     lineFonts_[line] = font;
 }
 
-void TBackgroundForm::SetLineText(int line, std::string_view text) { SetWindowTextUtf8(Item(kLabels[line]), text); }
+void TBackgroundForm::SetLineText(int line, std::string_view text) { SetWindowTextUtf8(Line(line), text); }
 
 // One line of text in the line's own font, also when it is empty.
 std::int32_t TBackgroundForm::LineHeight(int line) const {
     HDC dc = GetDC(hwnd_);
-    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Item(kLabels[line]), WM_GETFONT, 0, 0)));
+    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Line(line), WM_GETFONT, 0, 0)));
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, previous);
@@ -156,47 +144,34 @@ std::int32_t TBackgroundForm::LineHeight(int line) const {
 }
 
 void TBackgroundForm::PlaceLine(int line, const Rect& r) {
-    SetWindowPos(Item(kLabels[line]), nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Line(line), nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TBackgroundForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
-        case WM_INITDIALOG:
-            result = FALSE;  // the Quit button takes the focus when shown
-            return true;
         case WM_ERASEBKGND:
             result = 1;  // every pixel comes from the picture
             return true;
         case WM_PAINT:
             FormPaint();
             return true;
-        case WM_CTLCOLORSTATIC: {
-            // The lines: opaque in the window's colour.
-            HDC dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-            result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-            return true;
-        }
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
         case WM_XBUTTONDOWN:
             FormMouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             return true;
-        case WM_COMMAND:
+        case WM_COMMAND: {
             if (HIWORD(wParam) != BN_CLICKED) return false;
-            switch (LOWORD(wParam)) {
-                case IDC_BUTTONA: ButtonAClick(); return true;
-                case IDC_BUTTONB: ButtonBClick(); return true;
-                case IDC_BUTTONC: ButtonCClick(); return true;
-                case IDC_EXITBUTTON: ExitButtonClick(); return true;
-            }
+            // A click on a line (a label takes clicks) is nobody's.
+            const auto control = ControlOf(reinterpret_cast<HWND>(lParam));
+            if (control && DesignOf(*control).kind == ControlKind::Button) ButtonClick(*control);
             return true;  // Enter and Escape go through the keys, not the dialog manager
+        }
         case WM_CLOSE:  // no close box, and Alt+F4 does not close it either
             return true;
     }
-    return false;
+    return FormWindow::OnMessage(message, wParam, lParam, result);
 }
 
 void TBackgroundForm::FormPaint() {
@@ -208,11 +183,8 @@ bool TBackgroundForm::ButtonHook(void* owner, HWND button, UINT message, WPARAM,
     auto* self = static_cast<TBackgroundForm*>(owner);
     if (message == WM_PAINT) self->joke_->BackdropControlPainting();
     if (message != WM_MOUSEMOVE) return false;
-    switch (GetDlgCtrlID(button)) {
-        case IDC_BUTTONA: self->ButtonAMouseMove(); break;
-        case IDC_BUTTONB: self->ButtonBMouseMove(); break;
-        case IDC_BUTTONC: self->ButtonCMouseMove(); break;
-    }
+    const auto control = self->ControlOf(button);
+    if (control && Jumps(*control)) self->ButtonMouseMove(JokeButton(control->index - backdrop::ButtonA.index));
     return false;
 }
 

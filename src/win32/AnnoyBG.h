@@ -1,15 +1,16 @@
 #pragma once
 #include <array>
 
+#include "FormWindow.h"
 #include "joke/JokeScreen.h"
 #include "ScreenCapture.h"
 #include "forms/Views.h"
-#include "Window.h"
 
 // The full-screen backdrop: paints the frozen desktop and carries the live
 // lines and buttons over the picture of the dialog.
-class TBackgroundForm : public Window, public jostl::BackdropView {
+class TBackgroundForm : public FormWindow, public jostl::BackdropView {
 public:
+    TBackgroundForm() : FormWindow(jostl::Form::Backdrop) {}
     ~TBackgroundForm() override;
     // Made hidden, its controls at their designed places, driven by `joke`,
     // painting the picture `desktopImage` takes.
@@ -44,14 +45,9 @@ protected:
 private:
     void FormPaint();
     void FormMouseDown(int x, int y) { joke_->MouseDown(x, y); }
-    void ButtonAMouseMove() { joke_->ButtonMouseMove(jostl::ButtonA); }
-    void ButtonBMouseMove() { joke_->ButtonMouseMove(jostl::ButtonB); }
-    void ButtonCMouseMove() { joke_->ButtonMouseMove(jostl::ButtonC); }
-    void ButtonAClick() { joke_->ButtonClick(jostl::backdrop::ButtonA); }
-    void ButtonBClick() { joke_->ButtonClick(jostl::backdrop::ButtonB); }
-    void ButtonCClick() { joke_->ButtonClick(jostl::backdrop::ButtonC); }
-    void ExitButtonClick() { joke_->ButtonClick(jostl::backdrop::ExitButton); }
-    HWND ButtonAt(jostl::ControlId button) const;
+    void ButtonMouseMove(jostl::JokeButton button) { joke_->ButtonMouseMove(button); }
+    void ButtonClick(jostl::ControlId button) { joke_->ButtonClick(button); }
+    HWND Line(int line) const { return Control(jostl::backdrop::Label(line)); }
     void ApplyLineFont(int line);
     static bool ButtonHook(void* self, HWND button, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 

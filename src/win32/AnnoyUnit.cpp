@@ -2,7 +2,6 @@
 
 #include <dwmapi.h>
 
-#include "Design.h"
 #include "joke/DialogFrame.h"
 #include "Win32Text.h"
 
@@ -17,7 +16,7 @@ void TAnnoyForm::Create(jostl::JokeScreen& joke) {
     // Made where it stands at 100 %, then sized for that monitor's density.
     const jostl::Rect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     jostl::Rect r = jostl::CentredDialog(screen);
-    CreatePlain(L"TAnnoyForm", WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 0, r.left, r.top, r.width, r.height);
+    CreatePlain(Widen(jostl::DesignOf(jostl::Form::Dialog).className).c_str(), WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 0, r.left, r.top, r.width, r.height);
     r = jostl::CentredDialog(screen, LayoutScale());
     SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
     // Shown at once, not faded in: the photograph must find it whole.

@@ -1,15 +1,14 @@
 #pragma once
-#include <array>
 #include <string_view>
 
 #include "editor/ConfigEditor.h"
+#include "FormWindow.h"
 #include "forms/Views.h"
-#include "Window.h"
 
 // The editor of a joke, mirroring the dialog at the dialog's place.
-class TConfigForm : public Window, public jostl::ConfigView {
+class TConfigForm : public FormWindow, public jostl::ConfigView {
 public:
-    ~TConfigForm() override;
+    TConfigForm() : FormWindow(jostl::Form::Editor) {}
     // Made hidden, its controls at their designed places, driven by `editor`.
     void Create(jostl::ConfigEditor& editor);
     void FormCreate() { editor_->FormCreate(); }
@@ -23,7 +22,7 @@ public:
     void SetCaption(std::string_view caption) override;
     std::int32_t WindowWidth() const override;
     void PlaceWindow(const jostl::Rect& bounds) override;
-    jostl::Scale LayoutScale() const override;
+    jostl::Scale LayoutScale() const override { return FormWindow::LayoutScale(); }
     void Place(jostl::ControlId control, const jostl::Rect& bounds) override;
     std::string Text(jostl::ControlId control) const override;
     void SetText(jostl::ControlId control, std::string_view text) override;
@@ -44,9 +43,9 @@ protected:
 private:
     void FormShow() { editor_->FormShow(); }
     void FormClose() { editor_->FormClose(); }
-    void eButtonClick(HWND edit) { editor_->eButtonClick(ControlOf(edit)); }
-    void eButtonExit(HWND edit) { editor_->eButtonExit(ControlOf(edit)); }
-    void eMouseMove(HWND edit) { editor_->eMouseMove(ControlOf(edit)); }
+    void eButtonClick(jostl::ControlId edit) { editor_->eButtonClick(edit); }
+    void eButtonExit(jostl::ControlId edit) { editor_->eButtonExit(edit); }
+    void eMouseMove(jostl::ControlId edit) { editor_->eMouseMove(edit); }
     void cbFirstClick() { editor_->cbFirstClick(); }
     void cbSecondClick() { editor_->cbSecondClick(); }
     void cbThirdClick() { editor_->cbThirdClick(); }
@@ -54,21 +53,9 @@ private:
     void bSaveClick() { editor_->bSaveClick(); }
     void ScaleChanged(const jostl::Rect& window) { editor_->ScaleChanged(window); }
 
-    HWND ItemOf(jostl::ControlId control) const;
-    jostl::ControlId ControlOf(HWND control) const;
-    void DrawButton(const DRAWITEMSTRUCT& item);
-    void ApplyFonts();
-    void AddHints();
+    void Clicked(jostl::ControlId control);
     static bool EditHook(void* self, HWND edit, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
     jostl::ConfigEditor* editor_ = nullptr;
-    LOGFONTW font_{};  // the window's designed font, made at fontDpi_
-    std::int32_t fontDpi_ = jostl::kDesignedDpi;
-    jostl::Scale scale_;
-    HFONT windowFont_ = nullptr;
-    HFONT saveFont_ = nullptr;
-    HFONT titleFont_ = nullptr;
-    // The background of each caption edit (eFirst, eSecond, eThird, eExit).
-    std::array<jostl::SystemColour, 4> editColours_{};
     bool busy_ = false;
 };

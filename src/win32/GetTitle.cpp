@@ -1,20 +1,13 @@
 #include "GetTitle.h"
 
-#include "Design.h"
-#include "Resources.h"
 #include "Win32Text.h"
 
+namespace title = jostl::title;
+
+// Its designed client area, scaled; the editor places it when it opens.
 void TTitleForm::Create(jostl::ConfigEditor& editor, HWND owner) {
     editor_ = &editor;
-    CreateFromTemplate(IDD_TITLE, owner);
-    const Design design = ReadDesign(IDD_TITLE);
-    // The designed client area, scaled; the editor places it when it opens.
-    const jostl::Scale scale = ScaleOf(hwnd_);
-    RECT r{0, 0, scale(design.window.cx), scale(design.window.cy)};
-    AdjustWindowRectExForDpi(&r, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
-                             DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), GetDpiForWindow(hwnd_));
-    SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PlaceAsDesigned(hwnd_, design, scale);
+    CreateForm(owner);
 }
 
 jostl::Size TTitleForm::OuterSize() {
@@ -27,9 +20,9 @@ jostl::Rect TTitleForm::ScreenBounds() const {
     return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
-std::string TTitleForm::Text() const { return WindowText(Item(IDC_EGETTITLE)); }
+std::string TTitleForm::Text() const { return WindowText(Control(title::eGetTitle)); }
 
-void TTitleForm::SetText(std::string_view text) { SetWindowTextUtf8(Item(IDC_EGETTITLE), text); }
+void TTitleForm::SetText(std::string_view text) { SetWindowTextUtf8(Control(title::eGetTitle), text); }
 
 void TTitleForm::ShowModal(jostl::Point outer) {
     SetWindowPos(hwnd_, nullptr, outer.left, outer.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -38,7 +31,7 @@ void TTitleForm::ShowModal(jostl::Point outer) {
     closed_ = false;
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
-    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_EGETTITLE)), TRUE);
+    SendMessageW(hwnd_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(title::eGetTitle)), TRUE);
     MSG msg;
     bool quit = false;
     while (!closed_) {
@@ -56,14 +49,11 @@ void TTitleForm::ShowModal(jostl::Point outer) {
     if (quit) PostQuitMessage(int(msg.wParam));  // for the main loop
 }
 
-bool TTitleForm::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
+bool TTitleForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
-        case WM_INITDIALOG:
-            result = TRUE;
-            return true;
         case WM_COMMAND:
             // Escape (IDCANCEL) does not close it: OK is the only way out.
-            if (LOWORD(wParam) == IDC_BOK && HIWORD(wParam) == BN_CLICKED) {
+            if (HIWORD(wParam) == BN_CLICKED && ControlOf(reinterpret_cast<HWND>(lParam)) == title::bOK) {
                 bOKClick();
                 closed_ = true;  // the OK result
             }
@@ -71,5 +61,5 @@ bool TTitleForm::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
         case WM_CLOSE:
             return true;
     }
-    return false;
+    return FormWindow::OnMessage(message, wParam, lParam, result);
 }

@@ -1,11 +1,12 @@
 #pragma once
 #include "editor/ConfigEditor.h"
+#include "FormWindow.h"
 #include "forms/Views.h"
-#include "Window.h"
 
 // The title dialog: its OK stores the title and renames the editor at once.
-class TTitleForm : public Window, public jostl::TitleView {
+class TTitleForm : public FormWindow, public jostl::TitleView {
 public:
+    TTitleForm() : FormWindow(jostl::Form::Title) {}
     // Made hidden, owned by the window it is shown over, driven by `editor`.
     void Create(jostl::ConfigEditor& editor, HWND owner);
     void FormCreate() { editor_->TitleFormCreate(); }

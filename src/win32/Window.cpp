@@ -11,10 +11,13 @@ Window::~Window() {
     }
 }
 
-void Window::CreateFromTemplate(int templateId, HWND owner) {
+void Window::CreateDialogClass(const wchar_t* caption, DWORD style, DWORD exStyle, const RECT& r, HWND owner) {
     isDialog_ = true;
-    CreateDialogParamW(Application::Instance(), MAKEINTRESOURCEW(templateId), owner, DialogProc,
-                       reinterpret_cast<LPARAM>(this));
+    hwnd_ = CreateWindowExW(exStyle, WC_DIALOG, caption, style, r.left, r.top, r.right - r.left, r.bottom - r.top, owner,
+                            nullptr, Application::Instance(), nullptr);
+    // From here on the dialog manager hands its messages to DialogProc.
+    SetWindowLongPtrW(hwnd_, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(hwnd_, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(DialogProc));
 }
 
 void Window::CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, int x, int y, int width, int height) {
@@ -39,11 +42,6 @@ bool Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
 }
 
 INT_PTR CALLBACK Window::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<Window*>(lParam);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
-    }
     auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, DWLP_USER));
     if (!self) return FALSE;
     LRESULT result = 0;
@@ -54,7 +52,6 @@ INT_PTR CALLBACK Window::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORBTN:
         case WM_CTLCOLORDLG:
-        case WM_INITDIALOG:
             return static_cast<INT_PTR>(result);
         default:
             SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, result);
@@ -72,6 +69,11 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     LRESULT result = 0;
     if (self && self->Dispatch(message, wParam, lParam, result)) return result;
     return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+jostl::Scale ScaleOf(HWND window) {
+    const UINT dpi = GetDpiForWindow(window);
+    return {dpi ? std::int32_t(dpi) : jostl::kDesignedDpi};
 }
 
 namespace {

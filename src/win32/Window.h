@@ -3,6 +3,8 @@
 // window's handler, inside the central error handling.
 #include <windows.h>
 
+#include "base/Scale.h"
+
 class Window {
 public:
     Window() = default;
@@ -11,13 +13,13 @@ public:
     virtual ~Window();
 
     HWND Handle() const { return hwnd_; }
-    HWND Item(int id) const { return GetDlgItem(hwnd_, id); }
 
 protected:
-    // A window from a dialog template, hidden until shown.
-    void CreateFromTemplate(int templateId, HWND owner);
     // A plain window of a class registered here.
     void CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, int x, int y, int width, int height);
+    // A window of the dialog manager's class: its default button, its focus
+    // kept across activation, its colour messages answered by the handler.
+    void CreateDialogClass(const wchar_t* caption, DWORD style, DWORD exStyle, const RECT& bounds, HWND owner);
 
     // Returns true when the message was handled; `result` is then the answer.
     virtual bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) = 0;
@@ -30,6 +32,9 @@ private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 };
+
+// The density of the monitor a window is on.
+jostl::Scale ScaleOf(HWND window);
 
 // Runs a control's messages through `proc` first (comctl32 subclassing).
 using ControlHook = bool (*)(void* owner, HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

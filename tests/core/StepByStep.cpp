@@ -4,10 +4,36 @@
 
 #include "profile/ProfileLines.h"
 #include "base/Text.h"
+#include "platform/PlatformPaths.h"
 
 namespace jostl::stepbystep {
 
 using namespace profile::lines;
+
+namespace {
+
+// The line-end rules the one-walk writer applies, step by step.
+std::string_view LineEnding(std::string_view c) {
+    const std::size_t at = c.find_first_of("\r\n");
+    if (at == std::string_view::npos) return kNewFileLineEnding;
+    if (c[at] == '\n') return "\n";
+    return at + 1 < c.size() && c[at + 1] == '\n' ? "\r\n" : "\r";
+}
+
+void EndLastLine(std::string& out, std::string_view eol) {
+    if (out.empty() || out.back() == '\n') return;
+    if (out.back() == '\r') {
+        if (eol == "\r\n") out += '\n';
+        return;
+    }
+    out += eol;
+}
+
+std::string_view LineEndBefore(std::string_view eol, std::string_view rest) {
+    return eol == "\r" && !rest.empty() && rest.front() == '\n' ? "\r\n" : eol;
+}
+
+}  // namespace
 
 std::string ApplyWrite(std::string_view c, std::string_view section, std::string_view key,
                        std::string_view encodedValue) {

@@ -11,6 +11,7 @@
 
 #include "AnnoyUnit.h"
 #include "TestProgram.h"
+#include "WindowProbe.h"
 #include "Application.h"
 #include "ConfigUnit.h"
 #include "GetTitle.h"
@@ -37,8 +38,8 @@ protected:
         settings.ConfigMode = true;
         program = std::make_unique<TestProgram>(settings, started);
         program->Start();
-        form = &program->ConfigForm();
-        title = &program->TitleForm();
+        form = &WindowProbe::Editor(*program);
+        title = &WindowProbe::Title(*program);
     }
     void ShowActive() {
         ASSERT_TRUE(QTest::qWaitFor([this] { return form->isVisible(); }, 5000));
@@ -195,7 +196,7 @@ TEST_F(ConfigFormTest, ShiftEnterMovesDownPlainEnterAndEscapeChangeNothing) {
 TEST_F(ConfigFormTest, ShowingTakesTheDialogsPlaceWithSaveTenPixelsFromTheRight) {
     Create();
     ShowActive();
-    const QWidget& dialog = program->AnnoyForm();
+    const QWidget& dialog = WindowProbe::Dialog(*program);
     EXPECT_FALSE(dialog.isVisible());  // hidden once the editor took over
     EXPECT_EQ(form->geometry(), dialog.geometry());
     EXPECT_EQ(form->frameGeometry().size(), QSize(453, 188));

@@ -28,6 +28,7 @@
 #include "Program.h"
 #include "ScreenCapturePicture.h"
 #include "PortalScreenshot.h"
+#include "WindowProbe.h"
 
 using namespace jostl;
 using namespace std::chrono_literals;
@@ -62,9 +63,9 @@ struct DrawnRun {
     DrawnRun(JokeSettings s, const QImage& desktop)
         : settings(std::move(s)), program(settings, PhotographedFirst(settings, desktop), std::make_unique<NoStarter>()) {
         program.Start();
-        annoy = &program.AnnoyForm();
-        config = &program.ConfigForm();
-        backdrop = &program.BackgroundForm();
+        annoy = &WindowProbe::Dialog(program);
+        config = &WindowProbe::Editor(program);
+        backdrop = &WindowProbe::Backdrop(program);
     }
     JokeSettings settings;
     Program program;
@@ -197,14 +198,14 @@ private slots:
         QVERIFY(!run.config->isVisible());
         QVERIFY(run.backdrop->isFullScreen());
         const Rect expected = CentredDialog({screen.x(), screen.y(), screen.width(), screen.height()});
-        const Rect& d = run.program.Joke().Dialog();
+        const Rect& d = WindowProbe::Joke(run.program).Dialog();
         QCOMPARE(QRect(d.left, d.top, d.width, d.height), QRect(expected.left, expected.top, 453, 188));
         // The controls stand where the same arithmetic puts them on X11.
         QCOMPARE(run.backdrop->findChild<QPushButton*>("ButtonA")->pos(), QPoint(d.left + 10, d.top + 148));
         QCOMPARE(run.backdrop->findChild<QPushButton*>("ExitButton")->pos(), QPoint(d.left + 368, d.top + 148));
         QCOMPARE(run.backdrop->findChild<QWidget*>("Label1")->pos(), QPoint(d.left + 8, d.top + 30));
         // The picture: the desktop outside the dialog, the dialog's parts inside.
-        const QImage& picture = run.backdrop->DesktopImage();
+        const QImage& picture = WindowProbe::DesktopImage(*run.backdrop);
         QCOMPARE(picture.size(), screen.size());
         const DrawnFrame f = DrawDialogFrame(d);
         QCOMPARE(picture.pixelColor(d.left - 1, d.top + 50), kDesktop);

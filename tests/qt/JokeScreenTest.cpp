@@ -13,6 +13,7 @@
 #include "TestProgram.h"
 #include "joke/DialogLayout.h"
 #include "LineLabel.h"
+#include "WindowProbe.h"
 
 using namespace jostl;
 
@@ -38,17 +39,18 @@ struct JokeRun {
         : settings(std::move(s)),
           program(settings, std::make_unique<PlainCapture>(), std::make_unique<RecordingStarter>(started)) {
         program.Start();
-        annoy = &program.AnnoyForm();
-        config = &program.ConfigForm();
-        backdrop = &program.BackgroundForm();
+        annoy = &WindowProbe::Dialog(program);
+        config = &WindowProbe::Editor(program);
+        backdrop = &WindowProbe::Backdrop(program);
     }
     QPushButton* Button(const char* name) const { return backdrop->findChild<QPushButton*>(name); }
     TLineLabel* Label(int n) const { return backdrop->findChild<TLineLabel*>(QStringLiteral("Label%1").arg(n)); }
     // Up once the first paint has placed and captioned the buttons.
     bool Up() const { return backdrop->isVisible() && Button("ButtonA")->isVisible(); }
-    const Rect& Dialog() const { return program.Joke().Dialog(); }
-    const JumpTables& Tables() const { return program.Joke().Tables(); }
-    QPoint Home(JokeButton b) const { return {program.Joke().HomePos().joke[b].left, program.Joke().HomePos().joke[b].top}; }
+    const JokeScreen& Joke() const { return WindowProbe::Joke(program); }
+    const Rect& Dialog() const { return Joke().Dialog(); }
+    const JumpTables& Tables() const { return Joke().Tables(); }
+    QPoint Home(JokeButton b) const { return {Joke().HomePos().joke[b].left, Joke().HomePos().joke[b].top}; }
 
     JokeSettings settings;
     QList<Started> started;
@@ -77,7 +79,7 @@ private slots:
                                                    screen.y() + (screen.height() - 188) / 2, 453, 188));
         QCOMPARE(run.backdrop->geometry(), screen);
         QVERIFY(run.backdrop->isFullScreen());
-        QCOMPARE(run.backdrop->DesktopImage().size(), screen.size());
+        QCOMPARE(WindowProbe::DesktopImage(*run.backdrop).size(), screen.size());
         const Rect& d = run.Dialog();
         QCOMPARE(QRect(d.left, d.top, d.width, d.height), run.annoy->frameGeometry());
         // Buttons at home with their captions, Quit the default.
@@ -236,14 +238,14 @@ private slots:
         JokeRun run(Sample());
         QTRY_VERIFY(run.Up());
         QVERIFY(!run.annoy->isVisible());  // withdrawn once photographed
-        const QImage before = run.backdrop->DesktopImage();
+        const QImage before = WindowProbe::DesktopImage(*run.backdrop);
         QTest::keyClick(run.Button("ExitButton"), Qt::Key_Y);  // ButtonA hidden for the rest of the run
         run.backdrop->showMinimized();
         run.backdrop->showFullScreen();
         QTRY_VERIFY(run.backdrop->isFullScreen() && run.backdrop->isVisible());
         QTest::qWait(0);
         QVERIFY(!run.Button("ButtonA")->isVisible());
-        QVERIFY(run.backdrop->DesktopImage().constBits() == before.constBits());  // never captured again
+        QVERIFY(WindowProbe::DesktopImage(*run.backdrop).constBits() == before.constBits());  // never captured again
     }
 
     void configurationWaySwitchesAtTheFirstPaint() {

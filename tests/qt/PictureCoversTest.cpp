@@ -13,6 +13,7 @@
 #include "MonitorCover.h"
 #include "ProcessStart.h"
 #include "Program.h"
+#include "WindowProbe.h"
 #include "ScreenCapturePicture.h"
 
 using namespace jostl;
@@ -58,7 +59,7 @@ struct PictureRun {
         return covers;
     }
     bool Up() const {
-        TBackgroundForm& b = program.BackgroundForm();
+        TBackgroundForm& b = WindowProbe::Backdrop(program);
         return b.isVisible() && b.findChild<QPushButton*>("ButtonA")->isVisible();
     }
     JokeSettings settings;
@@ -94,7 +95,7 @@ private slots:
         const QImage shown = cover->grab().toImage();
         for (const QPoint p : {QPoint(0, 0), QPoint(639, 479), QPoint(320, 240)}) QCOMPARE(shown.pixelColor(p), kSecond);
         // The dialog's screen keeps its own part, with the dialog drawn.
-        const QImage& backdrop = run.program.BackgroundForm().DesktopImage();
+        const QImage& backdrop = WindowProbe::DesktopImage(WindowProbe::Backdrop(run.program));
         QCOMPARE(backdrop.size(), QSize(800, 600));
         QCOMPARE(backdrop.pixelColor(5, 5), kFirst);
         QVERIFY(backdrop.pixelColor(400, 300) != kFirst);
@@ -104,7 +105,7 @@ private slots:
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(cover, &press);
         QTRY_VERIFY(cover->isMinimized());
-        QVERIFY(run.program.BackgroundForm().isMinimized());
+        QVERIFY(WindowProbe::Backdrop(run.program).isMinimized());
     }
 
     // A photograph of one screen alone has nothing to show on the other.
@@ -112,7 +113,7 @@ private slots:
         PictureRun run(Desktop(false, 1));
         QTRY_VERIFY(run.Up());
         QVERIFY(run.Covers().isEmpty());
-        QCOMPARE(run.program.BackgroundForm().DesktopImage().pixelColor(5, 5), kFirst);
+        QCOMPARE(WindowProbe::DesktopImage(WindowProbe::Backdrop(run.program)).pixelColor(5, 5), kFirst);
     }
 };
 

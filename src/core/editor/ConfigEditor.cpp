@@ -1,6 +1,7 @@
 #include "ConfigEditor.h"
 
 #include "EditorRules.h"
+#include "base/StartupMarks.h"
 
 namespace jostl {
 
@@ -45,6 +46,7 @@ ConfigEditor::ConfigEditor(JokeSettings& settings, ProgramView& program, DialogV
     : settings_(settings), program_(program), dialog_(dialog), view_(view), title_(title) {}
 
 void ConfigEditor::FormCreate() {
+    startup_marks::Mark("editor_made");
     view_.SetCaption(settings_.Title);
 
     design_ = DesignedConfigWindow();
@@ -168,6 +170,7 @@ void ConfigEditor::bSaveClick() {
 }
 
 void ConfigEditor::TitleFormCreate() {
+    startup_marks::Mark("title_made");
     // Filled once: a second opening shows the text last confirmed.
     title_.SetText(settings_.Title);
 }

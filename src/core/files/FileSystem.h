@@ -80,10 +80,11 @@ bool StepFails();
 // The process kills itself (SIGKILL) at the k-th kill point from now: every
 // step is one, and so is every call after a save has succeeded; 0 disarms.
 void KillAtStep(std::size_t k);
-// Kill points passed since the last KillAtStep.
-std::size_t KillPointsPassed();
 // For implementations: a point where a kill may come but nothing can fail.
 void KillPoint();
+// Each platform's own: the process ends on the spot, as a kill from outside
+// would: no handler, no flush, no destructor runs.
+[[noreturn]] void KillProcessNow();
 }  // namespace faults
 
 }  // namespace jostl::files

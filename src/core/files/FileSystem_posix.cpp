@@ -765,4 +765,9 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
     return RewriteInPlace(target, cur, *changed);
 }
 
+void faults::KillProcessNow() {
+    std::raise(SIGKILL);
+    std::abort();  // not reached: SIGKILL cannot be caught
+}
+
 }  // namespace jostl::files

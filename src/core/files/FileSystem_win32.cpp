@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -641,6 +642,11 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
     current.Reset();
     if (!MoveInto(tmp, target, deadline)) return fail();
     return true;
+}
+
+void faults::KillProcessNow() {
+    TerminateProcess(GetCurrentProcess(), 137);
+    std::abort();  // not reached
 }
 
 }  // namespace jostl::files

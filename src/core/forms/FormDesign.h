@@ -59,6 +59,8 @@ constexpr ControlId ButtonB{Form::Editor, 17};
 constexpr ControlId ButtonC{Form::Editor, 18};
 constexpr ControlId ExitButton{Form::Editor, 19};
 constexpr int kCount = 20;
+// The edits of the buttons' captions, which light up while they have the keyboard.
+constexpr ControlId kCaptionEdits[] = {eFirst, eSecond, eThird, eExit};
 }  // namespace editor
 
 namespace title {

@@ -2,6 +2,7 @@
 
 #include "DialogFrame.h"
 #include "DialogLayout.h"
+#include "base/StartupMarks.h"
 #include "base/Text.h"
 
 namespace jostl {
@@ -58,9 +59,13 @@ JokeScreen::JokeScreen(const JokeSettings& settings, ProgramView& program, Dialo
     }
 }
 
-void JokeScreen::DialogCreate() { dialogView_.SetCaption(settings_.Title); }
+void JokeScreen::DialogCreate() {
+    startup_marks::Mark("dialog_made");
+    dialogView_.SetCaption(settings_.Title);
+}
 
 void JokeScreen::BackdropCreate() {
+    startup_marks::Mark("backdrop_made");
     program_.SetTitle(settings_.Title);
     backdrop_.SetCaption(settings_.Title);
     firstPaintPending_ = true;
@@ -69,6 +74,7 @@ void JokeScreen::BackdropCreate() {
 void JokeScreen::DialogPainted() {
     if (!desktopTaken_) {
         if (!DialogPlaced()) return;
+        startup_marks::Mark("dialog");
         TakeDesktop();
         desktopTaken_ = true;
     }
@@ -121,7 +127,9 @@ void JokeScreen::TakeDesktop() {
     jumpTables_ = FillJumpTables(home_, dialog_, sizes, screen.width, screen.height, scale);
     // The editor needs no other monitor frozen.
     backdrop_.TakePhotograph(!settings_.ConfigMode);
+    startup_marks::Mark("photograph");
     SetUpLines(scale);
+    startup_marks::Mark("lines");
 }
 
 void JokeScreen::SetUpLines(Scale scale) {
@@ -147,6 +155,7 @@ void JokeScreen::BackdropControlPainting() {
 }
 
 void JokeScreen::BackdropPainted() {
+    startup_marks::Mark("backdrop");
     backdropPainted_ = true;
     if (settings_.ConfigMode) {
         dialogView_.HideDialog();

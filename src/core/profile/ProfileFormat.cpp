@@ -49,26 +49,6 @@ Parsed Classify(std::string_view text) {
     return p;
 }
 
-std::string_view LineEnding(std::string_view c) {
-    const std::size_t at = c.find_first_of("\r\n");
-    if (at == std::string_view::npos) return kNewFileLineEnding;
-    if (c[at] == '\n') return "\n";
-    return at + 1 < c.size() && c[at + 1] == '\n' ? "\r\n" : "\r";
-}
-
-void EndLastLine(std::string& out, std::string_view eol) {
-    if (out.empty() || out.back() == '\n') return;
-    if (out.back() == '\r') {
-        if (eol == "\r\n") out += '\n';
-        return;
-    }
-    out += eol;
-}
-
-std::string_view LineEndBefore(std::string_view eol, std::string_view rest) {
-    return eol == "\r" && !rest.empty() && rest.front() == '\n' ? "\r\n" : eol;
-}
-
 bool NameIs(std::string_view raw, std::string_view wanted) {
     return IsAscii(raw) ? EqualsNoCase(raw, wanted) : LowerCase(DecodeFileText(raw)) == wanted;
 }

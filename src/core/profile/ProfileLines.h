@@ -58,15 +58,6 @@ void ForEachLine(std::string_view c, Visit visit) {
     }
 }
 
-// The file's own line end, decided by its first one.
-std::string_view LineEnding(std::string_view c);
-// Ends an unfinished last line. A trailing CR already ends it; in a CRLF file
-// it is completed to the file's own line end.
-void EndLastLine(std::string& out, std::string_view eol);
-// A line end put before `rest` must not merge with it: a CR followed by the LF
-// of an empty line would read as one CRLF and swallow that line.
-std::string_view LineEndBefore(std::string_view eol, std::string_view rest);
-
 // Whether a name in the file (raw bytes) is the folded name asked for. Names
 // are decoded like values (UTF-8, else Windows-1252) before they are compared.
 bool NameIs(std::string_view raw, std::string_view wanted);

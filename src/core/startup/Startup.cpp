@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "base/StartupMarks.h"
 #include "files/FileSystem.h"
 #include "Generator.h"
 #include "LoadSettings.h"
@@ -65,6 +66,7 @@ void SettingsStartup(std::string_view exePath, const std::vector<std::string>& a
         LoadSettings(settings.IniPath, settings);
     else
         GeneratorMode(settings, defaultTitle);
+    startup_marks::Mark("settings");
 }
 
 }  // namespace jostl

@@ -1,0 +1,20 @@
+#pragma once
+// The window tests' look inside the program: its windows, its joke and the
+// backdrop's picture.
+#include <QImage>
+
+#include "AnnoyBG.h"
+#include "AnnoyUnit.h"
+#include "ConfigUnit.h"
+#include "GetTitle.h"
+#include "Program.h"
+
+struct WindowProbe {
+    static TAnnoyForm& Dialog(const Program& p) { return *p.annoy_; }
+    static TBackgroundForm& Backdrop(const Program& p) { return *p.backdrop_; }
+    static TConfigForm& Editor(const Program& p) { return *p.config_; }
+    static TTitleForm& Title(const Program& p) { return *p.title_; }
+    static const jostl::JokeScreen& Joke(const Program& p) { return *p.joke_; }
+    // Null where the picture is kept in the display server instead.
+    static const QImage& DesktopImage(const TBackgroundForm& backdrop) { return backdrop.desktopImage_; }
+};
