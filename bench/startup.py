@@ -379,7 +379,7 @@ def wayland(joke, floor, minimal, args):
         jt, ft, mt = (statistics.median(t for t, _ in runs) for runs in (j, f, m))
         jr, fr, mr = (statistics.median(r for _, r in runs) / 1024 for runs in (j, f, m))
         print("%-18s %8.1f %8.1f %9.1f %7.2f %7.2f %6s  %8.1f %8.1f %8.1f  %d taken, %d neither the desktop nor "
-              "the finished joke" % (name, jt, ft, mt, jt / ft, jt / mt, "1.5" if platform == "wayland" else "",
+              "the finished joke" % (name, jt, ft, mt, jt / ft, jt / mt, "1.5" if platform == "wayland" and outputs == 1 else "",
                                      jr, fr, mr, frames, odd))
         print("%-18s %8.1f  (one photograph asked of the portal directly, gdbus's own start included)" %
               ("  a portal's", backend))
