@@ -220,12 +220,12 @@ def start_ready(exe, env):
     return (int(line[1]) - t0) / 1e6
 
 
-def measure_wayland(joke, floor, minimal, platform, runs, pause):
+def measure_wayland(joke, floor, minimal, platform, runs, pause, outputs=1):
     """(ms to ready, peak RSS KiB) of each run of the joke, the floor and the
-    minimal window in a sway session, the joke's and the floor's steps, and
-    the frames of one start of the joke that were neither the desktop before
-    nor the finished joke."""
-    desktop = wayland_session.Sway(1920, 1080, pointer=False)
+    minimal window in a sway session of `outputs` outputs side by side, the
+    joke's and the floor's steps, and the frames of one start of the joke that
+    were neither the desktop before nor the finished joke."""
+    desktop = wayland_session.Sway(1920, 1080, pointer=False, outputs=outputs)
     try:
         profile_dir = os.path.join(desktop.home, ".config", "jostl")
         os.makedirs(profile_dir)
@@ -365,18 +365,21 @@ def wayland(joke, floor, minimal, args):
     if reason:
         print("Wayland session: skipped (%s)" % reason)
         return
-    print("\nWayland session (sway headless, 1920x1080): start to frozen screen, the photograph included; the floor")
+    print("\nWayland session (sway headless, 1920x1080 per output): start to frozen screen, the photograph included; the floor")
     print("(FloorWayland.cpp): the compositor's copy before any window, one full-screen window painting it, one button")
     print("%-18s %8s %8s %9s %7s %7s %6s  %8s %8s %8s  %s" % (
         "Qt platform", "joke ms", "floor ms", "window ms", "/floor", "/window", "target", "joke MiB", "floor MiB",
         "win MiB", "screenshots during one start"))
     breakdowns = []
-    for platform, name in (("wayland", "Wayland (native)"), ("xcb", "Xwayland")):
-        (j, f, m), steps, frames, odd, backend = measure_wayland(joke, floor, minimal, platform, args.runs, args.pause)
+    # Two outputs: the other one's overlay and the question where new windows go (the floor covers one output).
+    for outputs, platform, name in ((1, "wayland", "Wayland (native)"), (1, "xcb", "Xwayland"),
+                                    (2, "wayland", "native, 2 outputs"), (2, "xcb", "Xwayland, 2 outputs")):
+        (j, f, m), steps, frames, odd, backend = measure_wayland(joke, floor, minimal, platform, args.runs, args.pause,
+                                                                 outputs)
         jt, ft, mt = (statistics.median(t for t, _ in runs) for runs in (j, f, m))
         jr, fr, mr = (statistics.median(r for _, r in runs) / 1024 for runs in (j, f, m))
         print("%-18s %8.1f %8.1f %9.1f %7.2f %7.2f %6s  %8.1f %8.1f %8.1f  %d taken, %d neither the desktop nor "
-              "the finished joke" % (name, jt, ft, mt, jt / ft, jt / mt, "1.5" if platform == "wayland" else "",
+              "the finished joke" % (name, jt, ft, mt, jt / ft, jt / mt, "1.5" if platform == "wayland" and outputs == 1 else "",
                                      jr, fr, mr, frames, odd))
         print("%-18s %8.1f  (one photograph asked of the portal directly, gdbus's own start included)" %
               ("  a portal's", backend))

@@ -84,6 +84,8 @@ const wl_output_listener kOutputListener{
     },
     .done = [](void*, wl_output*) {},
     .scale = [](void* data, wl_output*, int32_t factor) { static_cast<OutputPlace*>(data)->scale = factor; },
+    .name = nullptr,  // version 4; bound as 2
+    .description = nullptr,
 };
 
 const zxdg_output_v1_listener kXdgOutputListener{

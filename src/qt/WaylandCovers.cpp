@@ -82,6 +82,7 @@ protected:
 
 private:
     bool Connect();
+    void LoadArrow();
     void Cover(Output& o);
     void Map(Output& o);
     void Hide();
@@ -105,6 +106,7 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     std::list<Output> outputs_;  // stable addresses for the listeners
     QSocketNotifier* notifier_ = nullptr;
+    bool arrowLoaded_ = false;
     wl_cursor_theme* cursorTheme_ = nullptr;
     wl_cursor_image* cursorImage_ = nullptr;
     wl_surface* cursorSurface_ = nullptr;
@@ -179,6 +181,7 @@ const wl_pointer_listener WaylandCovers::kPointerListener{
         c->pointerOn_ = surface;
         c->pointerAt_ = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
         // The ordinary arrow, as over the backdrop.
+        c->LoadArrow();
         if (c->cursorSurface_ && c->cursorImage_)
             wl_pointer_set_cursor(pointer, serial, c->cursorSurface_, int32_t(c->cursorImage_->hotspot_x),
                                   int32_t(c->cursorImage_->hotspot_y));
@@ -199,6 +202,7 @@ const wl_pointer_listener WaylandCovers::kPointerListener{
     .axis_source = nullptr,
     .axis_stop = nullptr,
     .axis_discrete = nullptr,
+    .axis_value120 = nullptr,  // version 8; bound as 1
 };
 
 Output* WaylandCovers::OutputOf(wl_surface* surface) {
@@ -257,34 +261,25 @@ bool WaylandCovers::Make(const QImage& desktop, const QScreen* dialogScreen) {
         o.bufferScale = compositorVersion_ >= 3 ? std::max(o.scale, 1) : 1;
         const QSize device = logical * o.bufferScale;
         const jostl::Rect part = jostl::ScreenInPicture(ToRect(o.Logical()), ToRect(whole), pictureSize);
-        QImage piece = desktop.copy(part.left, part.top, part.width, part.height);
-        if (piece.size() != device) piece = piece.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        piece.convertTo(QImage::Format_RGB32);
+        const QRect cut(part.left, part.top, part.width, part.height);
+        // Straight from the photograph where it is at this output's scale
+        // (its opaque 32-bit pixels are the buffer's); otherwise scaled to it.
+        QImage scaled;
+        if (cut.size() != device) {
+            scaled = desktop.copy(cut).scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            scaled.convertTo(QImage::Format_RGB32);
+        }
         const int32_t stride = device.width() * 4;
-        if (piece.isNull() ||
+        if (cut.isEmpty() || (cut.size() != device && scaled.size() != device) ||
             !o.picture.Create(shm_, device.width(), device.height(), stride, WL_SHM_FORMAT_XRGB8888)) {
             o.covered = false;
             o.DropSurface();
             continue;
         }
-        for (int y = 0; y < device.height(); ++y)
-            std::memcpy(static_cast<uchar*>(o.picture.data) + size_t(y) * size_t(stride), piece.constScanLine(y),
-                        size_t(stride));
-    }
-
-    // The arrow over the covers, from the pointer theme Qt uses too.
-    const QByteArray themeSize = qgetenv("XCURSOR_SIZE");
-    const int size = themeSize.toInt() > 0 ? themeSize.toInt() : kCursorSize;
-    cursorTheme_ = wl_cursor_theme_load(qEnvironmentVariableIsEmpty("XCURSOR_THEME") ? nullptr : qgetenv("XCURSOR_THEME").constData(),
-                                        size, shm_);
-    wl_cursor* arrow = cursorTheme_ ? wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr") : nullptr;
-    if (!arrow && cursorTheme_) arrow = wl_cursor_theme_get_cursor(cursorTheme_, "default");
-    if (arrow && arrow->image_count > 0) {
-        cursorImage_ = arrow->images[0];
-        cursorSurface_ = wl_compositor_create_surface(compositor_);
-        wl_surface_attach(cursorSurface_, wl_cursor_image_get_buffer(cursorImage_), 0, 0);
-        wl_surface_damage(cursorSurface_, 0, 0, int32_t(cursorImage_->width), int32_t(cursorImage_->height));
-        wl_surface_commit(cursorSurface_);
+        for (int y = 0; y < device.height(); ++y) {
+            const uchar* row = scaled.isNull() ? desktop.constScanLine(cut.y() + y) + size_t(cut.x()) * 4 : scaled.constScanLine(y);
+            std::memcpy(static_cast<uchar*>(o.picture.data) + size_t(y) * size_t(stride), row, size_t(stride));
+        }
     }
 
     notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read);
@@ -292,6 +287,24 @@ bool WaylandCovers::Make(const QImage& desktop, const QScreen* dialogScreen) {
     owner_->installEventFilter(this);
     wl_display_flush(display_);
     return true;
+}
+
+// The arrow from the pointer theme Qt uses too, once the pointer first comes
+// over a cover (a theme takes a while to read).
+void WaylandCovers::LoadArrow() {
+    if (arrowLoaded_) return;
+    arrowLoaded_ = true;
+    const int size = qEnvironmentVariableIntValue("XCURSOR_SIZE");
+    const QByteArray theme = qgetenv("XCURSOR_THEME");
+    cursorTheme_ = wl_cursor_theme_load(theme.isEmpty() ? nullptr : theme.constData(), size > 0 ? size : kCursorSize, shm_);
+    wl_cursor* arrow = cursorTheme_ ? wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr") : nullptr;
+    if (!arrow && cursorTheme_) arrow = wl_cursor_theme_get_cursor(cursorTheme_, "default");
+    if (!arrow || arrow->image_count == 0) return;
+    cursorImage_ = arrow->images[0];
+    cursorSurface_ = wl_compositor_create_surface(compositor_);
+    wl_surface_attach(cursorSurface_, wl_cursor_image_get_buffer(cursorImage_), 0, 0);
+    wl_surface_damage(cursorSurface_, 0, 0, int32_t(cursorImage_->width), int32_t(cursorImage_->height));
+    wl_surface_commit(cursorSurface_);
 }
 
 // An overlay over the whole output, above full-screen windows, taking no

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <vector>
 
 #include "WaylandClient.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -59,16 +60,15 @@ bool Readable(uint32_t format) {
            format == WL_SHM_FORMAT_XBGR8888 || format == WL_SHM_FORMAT_ABGR8888;
 }
 
-// One output's copy as an opaque RGB32 image, upright.
-QImage ReadCopy(const Output& o) {
-    QImage image(int(o.width), int(o.height), QImage::Format_RGB32);
-    if (image.isNull()) return {};
+// One output's copy, upright and opaque, written into `into` (RGB32) with
+// its top left corner at `at`; the copy must fit there.
+void CopyInto(const Output& o, QImage& into, QPoint at) {
     const bool swapped = o.format == WL_SHM_FORMAT_XBGR8888 || o.format == WL_SHM_FORMAT_ABGR8888;
     const auto* bytes = static_cast<const uchar*>(o.pixels.data);
     for (uint32_t y = 0; y < o.height; ++y) {
         const uint32_t row = (o.flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) ? o.height - 1 - y : y;
         const auto* in = reinterpret_cast<const uint32_t*>(bytes + size_t(row) * o.stride);
-        auto* out = reinterpret_cast<uint32_t*>(image.scanLine(int(y)));
+        auto* out = reinterpret_cast<uint32_t*>(into.scanLine(at.y() + int(y))) + at.x();
         // The unused byte may hold anything; the picture is opaque.
         if (swapped) {
             for (uint32_t x = 0; x < o.width; ++x) {
@@ -79,6 +79,12 @@ QImage ReadCopy(const Output& o) {
             for (uint32_t x = 0; x < o.width; ++x) out[x] = 0xff000000u | in[x];
         }
     }
+}
+
+// One output's copy as an image of its own.
+QImage ReadCopy(const Output& o) {
+    QImage image(int(o.width), int(o.height), QImage::Format_RGB32);
+    if (!image.isNull()) CopyInto(o, image, {0, 0});
     return image;
 }
 
@@ -164,6 +170,7 @@ const wl_pointer_listener kPointerListener{
     .axis_source = nullptr,
     .axis_stop = nullptr,
     .axis_discrete = nullptr,
+    .axis_value120 = nullptr,  // version 8; bound as 1
 };
 
 const wl_seat_listener kSeatListener{
@@ -298,15 +305,33 @@ QImage WlrScreenCopy::Photograph() {
     } else {
         picture = QImage(size, QImage::Format_RGB32);
         if (picture.isNull()) return {};
-        picture.fill(Qt::black);  // between outputs that do not meet
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        std::vector<QRect> places;
+        qint64 covered = 0;
         for (const Output& o : c.outputs) {
             const QRect l = o.Logical().translated(-desktop.topLeft());
             // Edges scaled, not sizes: neighbouring outputs meet without a seam.
             const QPoint topLeft(int(std::lround(l.left() * scale)), int(std::lround(l.top() * scale)));
             const QPoint end(int(std::lround((l.left() + l.width()) * scale)), int(std::lround((l.top() + l.height()) * scale)));
-            painter.drawImage(QRect(topLeft, end - QPoint(1, 1)), ReadCopy(o));
+            places.emplace_back(topLeft, end - QPoint(1, 1));
+            covered += qint64(places.back().width()) * places.back().height();
+        }
+        // Black between outputs that do not meet.
+        if (covered != qint64(size.width()) * size.height()) picture.fill(Qt::black);
+        QPainter painter;
+        auto place = places.begin();
+        for (const Output& o : c.outputs) {
+            const QRect target = *place++;
+            // At the picture's own scale the copy goes straight in; another
+            // output's scale is drawn to fit.
+            if (target.size() == QSize(int(o.width), int(o.height)) && picture.rect().contains(target)) {
+                CopyInto(o, picture, target.topLeft());
+                continue;
+            }
+            if (!painter.isActive()) {
+                painter.begin(&picture);
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            }
+            painter.drawImage(target, ReadCopy(o));
         }
     }
     if (picture.isNull()) return {};

@@ -219,7 +219,8 @@ class TwoOutputs(unittest.TestCase):
     """Two outputs side by side, a clock running on the second while the user
     works on the first: the joke freezes both, its dialog on the first, the
     second covered by its own picture (an overlay of the compositor's: sway
-    leaves two full-screen windows shown together both unmapped)."""
+    leaves two full-screen windows shown together both unmapped). The dialog
+    opens on the output the user works on."""
     w, h = 1024, 768
 
     @classmethod
@@ -237,8 +238,6 @@ class TwoOutputs(unittest.TestCase):
         cls.clock = Session.wait_for(lambda: changed_box(first, d.screenshot()), 20, "the clock does not run")
         if cls.clock[0] < w:
             raise AssertionError("the clock is not on the second output: %r" % (cls.clock,))
-        # The user goes back to the first output: new windows open there.
-        d.swaymsg("focus output HEADLESS-1")
         profile_dir = os.path.join(d.home, ".config", "jostl")
         os.makedirs(profile_dir)
         with open(os.path.join(profile_dir, "JOSTL.ini"), "w") as f:
@@ -257,20 +256,47 @@ class TwoOutputs(unittest.TestCase):
     def test_through_xwayland(self):
         self.run_joke("xcb")
 
-    def run_joke(self, platform):
+    def start(self, platform, left):
+        """The joke, up with its Quit button on the output starting at `left`."""
         d, w, h = self.desktop, self.w, self.h
-        second = (w, 0, w, h)
-        clock = self.clock
-        before = d.screenshot()
         env = dict(d.env, QT_QPA_PLATFORM=platform)
         if platform == "wayland":
             env.pop("DISPLAY", None)
         app = d.spawn([d.runnable(os.environ["JOSTL_BINARY"])], env=env, log="app.log")
         self.addCleanup(lambda: app.poll() is None and (app.kill(), app.wait()))
-        l, t = (w - DW) // 2, (h - DH) // 2
+        l, t = left + (w - DW) // 2, (h - DH) // 2
         Session.wait_for(lambda: app.poll() is not None or button_at(d.screenshot(), l + DW - 85, t + 148), 30,
                          "the joke screen did not appear")
         self.assertIsNone(app.poll(), "the program ended: " + d.logs()[-2000:])
+        return app
+
+    def quit_by_enter(self, app):
+        self.desktop.key("Return")
+        try:
+            self.assertEqual(app.wait(10), 0)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("Enter did not quit: " + self.desktop.logs()[-2000:])
+
+    def test_the_dialog_opens_where_the_user_works(self):
+        # Working on the second output, the user gets the joke there, with
+        # the keyboard (sway gives none to a window opened on another output).
+        d, w, h = self.desktop, self.w, self.h
+        d.swaymsg("focus output HEADLESS-2")
+        app = self.start("wayland", w)
+        frozen = d.screenshot()
+        self.assertTrue(uniform(frozen, w + (w - DW) // 2 + 10, (h - DH) // 2 + 122, DW - 20, 20),
+                        "no dialog on the second output")
+        self.quit_by_enter(app)
+
+    def run_joke(self, platform):
+        d, w, h = self.desktop, self.w, self.h
+        second = (w, 0, w, h)
+        clock = self.clock
+        # The user works on the first output: new windows open there.
+        d.swaymsg("focus output HEADLESS-1")
+        before = d.screenshot()
+        app = self.start(platform, 0)
+        l, t = (w - DW) // 2, (h - DH) // 2
 
         # Both outputs frozen: the clock on the second stops.
         frozen = d.screenshot()
@@ -295,11 +321,7 @@ class TwoOutputs(unittest.TestCase):
         Session.wait_for(ticking, 10, "the second output stays frozen after a click on it")
         self.assertIsNone(app.poll(), "the click ended the program")
         # The backdrop kept the keyboard: Enter quits.
-        d.key("Return")
-        try:
-            self.assertEqual(app.wait(10), 0)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("Enter did not quit: " + d.logs()[-2000:])
+        self.quit_by_enter(app)
 
 
 @unittest.skipIf(REASON, REASON or "")
