@@ -1,6 +1,9 @@
 #include "Program.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+
+#include <memory>
 
 #include "AnnoyBG.h"
 #include "AnnoyUnit.h"
@@ -19,33 +22,58 @@ Program::~Program() = default;
 void Program::Start() {
     const bool photographed = capture_->PhotographsDialogWindow();
     QScreen* const dialogScreen = capture_->DialogScreen();
-    // The window objects first, then the objects that decide for them; the
-    // creation handlers then run in the design's order, each window complete
-    // before the next one's. The editor's windows are made in every way, but
-    // their looks wait for their first showing: in the joke way nothing shows
-    // them, and their style sheets and native window took a fifth of its start.
     annoy_ = std::make_unique<TAnnoyForm>();
-    config_ = std::make_unique<TConfigForm>();
     backdrop_ = std::make_unique<TBackgroundForm>(std::move(capture_), *annoy_);
-    title_ = std::make_unique<TTitleForm>();
     joke_ = std::make_unique<jostl::JokeScreen>(settings_, *this, *annoy_, *backdrop_);
-    editor_ = std::make_unique<jostl::ConfigEditor>(settings_, *this, *annoy_, *config_, *title_);
     annoy_->Attach(*joke_);
     backdrop_->Attach(*joke_);
-    config_->Attach(*editor_);
-    title_->Attach(*editor_);
 
+    // The creation handlers run in the design's order, each window complete
+    // before the next one's: the dialog, the editor, the backdrop, the title
+    // dialog. In the joke way nothing shows the editor's two windows: they
+    // are made once the frozen screen stands (FrozenScreenShown), and the
+    // dialog's paint, the photograph and the backdrop wait for nothing the
+    // user cannot see. Only the order of those unseen steps changes.
     JostlApplication::Guarded([&] {
         annoy_->FormCreate();
         // Shown at the end of its creation: its first paint starts the rest.
         if (photographed) annoy_->ShowOnScreen();
         else annoy_->PlaceUnshown(dialogScreen);
     });
-    JostlApplication::Guarded([&] { config_->FormCreate(); });
+    if (settings_.ConfigMode) MakeEditor();
     JostlApplication::Guarded([&] { backdrop_->FormCreate(); });
-    JostlApplication::Guarded([&] { title_->FormCreate(); });
+    if (settings_.ConfigMode) MakeTitleDialog();
     if (!photographed)
         QMetaObject::invokeMethod(annoy_.get(), [this] { joke_->DialogDrawnOnPicture(); }, Qt::QueuedConnection);
+}
+
+// The editor's window and the title dialog's object, which the editor drives
+// with it; the title dialog's creation handler runs after the backdrop's.
+void Program::MakeEditor() {
+    config_ = std::make_unique<TConfigForm>();
+    title_ = std::make_unique<TTitleForm>();
+    editor_ = std::make_unique<jostl::ConfigEditor>(settings_, *this, *annoy_, *config_, *title_);
+    config_->Attach(*editor_);
+    title_->Attach(*editor_);
+    JostlApplication::Guarded([&] { config_->FormCreate(); });
+}
+
+void Program::MakeTitleDialog() {
+    JostlApplication::Guarded([&] { title_->FormCreate(); });
+}
+
+void Program::FrozenScreenShown() {
+    // Once the event loop has nothing left to do: the buttons' paints are
+    // through and sent, and only then do the editor's windows take their time.
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, annoy_.get(), [this, once] {
+        QObject::disconnect(*once);
+        QMetaObject::invokeMethod(annoy_.get(), [this] {
+            MakeEditor();
+            MakeTitleDialog();
+        }, Qt::QueuedConnection);
+    });
 }
 
 void Program::SetTitle(std::string_view title) {

@@ -20,8 +20,9 @@ public:
             std::unique_ptr<ProcessStarter> starter);
     ~Program() override;
 
-    // Creates the four windows and runs their creation handlers in the
-    // design's order; the event loop then does the rest.
+    // Creates the windows and runs their creation handlers in the design's
+    // order (in the joke way the editor's two once the frozen screen stands);
+    // the event loop then does the rest.
     void Start();
 
     // jostl::ProgramView
@@ -30,8 +31,12 @@ public:
     void StartCommand(std::string_view commandLine) override;
     void Terminate() override;
     void ShowEditor() override;
+    void FrozenScreenShown() override;
 
 private:
+    void MakeEditor();
+    void MakeTitleDialog();
+
     friend struct WindowProbe;  // the window tests' look inside
 
     jostl::JokeSettings& settings_;

@@ -21,7 +21,8 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Creates the windows and runs the event loop; the exit code.
+    // Creates the windows (in the joke way the editor's two once the frozen
+    // screen stands) and runs the event loop; the exit code.
     int Run();
 
     void SetTitle(std::string_view title) override;
@@ -29,9 +30,15 @@ public:
     void StartCommand(std::string_view commandLine) override;
     void Terminate() override;
     void ShowEditor() override;
+    void FrozenScreenShown() override;
 
 private:
     bool PreTranslate(MSG& msg);
+    void MakeEditor();
+    void MakeTitleDialog();
+
+    const jostl::JokeSettings& settings_;
+    UINT_PTR editorTimer_ = 0;  // the editor's windows are due
 
     // The windows come first: the joke and the editor are made over them.
     ScreenCapture desktopImage_;

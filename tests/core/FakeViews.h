@@ -16,8 +16,9 @@ struct FakeProgram : ProgramView {
     void StartCommand(std::string_view c) override { started.emplace_back(c); }
     void Terminate() override { ++terminated; }
     void ShowEditor() override { ++editorShown; }
+    void FrozenScreenShown() override { ++frozenShown; }
     std::string title;
-    int minimised = 0, terminated = 0, editorShown = 0;
+    int minimised = 0, terminated = 0, editorShown = 0, frozenShown = 0;
     std::vector<std::string> started;
 };
 

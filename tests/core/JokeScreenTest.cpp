@@ -185,6 +185,7 @@ TEST(JokeFlow, TheFirstPaintsPhotographPlaceAndCaptionEverything) {
     EXPECT_TRUE(j.backdrop.shown);
     EXPECT_TRUE(j.dialog.hidden);
     EXPECT_TRUE(j.backdrop.exitDefault);
+    EXPECT_EQ(j.program.frozenShown, 1);
     // Relative to the dialog at (285, 290): 10, 115, 220 and 368 across, 148 down.
     EXPECT_EQ(j.At(jostl::backdrop::ButtonA), (Point{295, 438}));
     EXPECT_EQ(j.At(jostl::backdrop::ButtonB), (Point{400, 438}));
@@ -202,6 +203,7 @@ TEST(JokeFlow, TheFirstPaintsPhotographPlaceAndCaptionEverything) {
     EXPECT_EQ(j.backdrop.photographs.size(), 1u);
     EXPECT_EQ(j.At(jostl::backdrop::ButtonA), (Point{1, 1}));
     EXPECT_EQ(j.backdrop.paints, 2);
+    EXPECT_EQ(j.program.frozenShown, 1);
 }
 
 TEST(JokeFlow, ThePointerOverAButtonVisitsItsTableInOrderAndWrapsAfter32) {
@@ -308,6 +310,7 @@ TEST(JokeFlow, TheConfigurationWayHandsOverToTheEditor) {
     EXPECT_TRUE(j.dialog.hidden);
     EXPECT_FALSE(j.backdrop.shown);
     EXPECT_EQ(j.program.editorShown, 1);
+    EXPECT_EQ(j.program.frozenShown, 0);
     EXPECT_EQ(j.backdrop.paints, 0);
 }
 

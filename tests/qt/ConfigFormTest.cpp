@@ -38,8 +38,8 @@ protected:
         settings.ConfigMode = true;
         program = std::make_unique<TestProgram>(settings, started);
         program->Start();
-        form = &WindowProbe::Editor(*program);
-        title = &WindowProbe::Title(*program);
+        form = WindowProbe::Editor(*program);
+        title = WindowProbe::Title(*program);
     }
     void ShowActive() {
         ASSERT_TRUE(QTest::qWaitFor([this] { return form->isVisible(); }, 5000));

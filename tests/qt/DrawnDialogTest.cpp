@@ -64,7 +64,7 @@ struct DrawnRun {
         : settings(std::move(s)), program(settings, PhotographedFirst(settings, desktop), std::make_unique<NoStarter>()) {
         program.Start();
         annoy = &WindowProbe::Dialog(program);
-        config = &WindowProbe::Editor(program);
+        config = WindowProbe::Editor(program);  // null in the joke way
         backdrop = &WindowProbe::Backdrop(program);
     }
     JokeSettings settings;
@@ -195,7 +195,6 @@ private slots:
         DrawnRun run(Sample(), PlainDesktop(screen.size()));
         QTRY_VERIFY(run.backdrop->isVisible() && run.backdrop->findChild<QPushButton*>("ButtonA")->isVisible());
         QVERIFY(!run.annoy->isVisible());
-        QVERIFY(!run.config->isVisible());
         QVERIFY(run.backdrop->isFullScreen());
         const Rect expected = CentredDialog({screen.x(), screen.y(), screen.width(), screen.height()});
         const Rect& d = WindowProbe::Joke(run.program).Dialog();

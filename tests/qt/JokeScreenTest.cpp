@@ -1,8 +1,11 @@
 // The joke screen's windows driven by simulated events on Qt's offscreen platform.
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <climits>
 #include <memory>
@@ -40,7 +43,7 @@ struct JokeRun {
           program(settings, std::make_unique<PlainCapture>(), std::make_unique<RecordingStarter>(started)) {
         program.Start();
         annoy = &WindowProbe::Dialog(program);
-        config = &WindowProbe::Editor(program);
+        config = WindowProbe::Editor(program);  // null in the joke way
         backdrop = &WindowProbe::Backdrop(program);
     }
     QPushButton* Button(const char* name) const { return backdrop->findChild<QPushButton*>(name); }
@@ -246,6 +249,26 @@ private slots:
         QTest::qWait(0);
         QVERIFY(!run.Button("ButtonA")->isVisible());
         QVERIFY(WindowProbe::DesktopImage(*run.backdrop).constBits() == before.constBits());  // never captured again
+    }
+
+    // Nothing shows them in the joke way: the editor's windows are made once
+    // the frozen screen stands, hidden, and never before the buttons.
+    void theEditorsWindowsAreMadeHiddenOnceTheJokeStands() {
+        JokeRun run(Sample());
+        QVERIFY(!WindowProbe::Editor(run.program));
+        QTRY_VERIFY(run.Up());
+        // They wait for the event loop to go idle and block, which QTest's
+        // waits never let it.
+        QTimer wake;
+        wake.start(10);
+        QElapsedTimer waited;
+        waited.start();
+        while (!(WindowProbe::Editor(run.program) && WindowProbe::Title(run.program)) && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QVERIFY(WindowProbe::Editor(run.program) && WindowProbe::Title(run.program));
+        QVERIFY(!WindowProbe::Editor(run.program)->isVisible());
+        QVERIFY(!WindowProbe::Title(run.program)->isVisible());
+        QCOMPARE(WindowProbe::Editor(run.program)->windowTitle(), QStringLiteral("Prank Test"));  // its creation handler ran
     }
 
     void configurationWaySwitchesAtTheFirstPaint() {

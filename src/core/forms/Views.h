@@ -26,6 +26,10 @@ public:
     // Ends the event loop with exit code 0.
     virtual void Terminate() = 0;
     virtual void ShowEditor() = 0;
+    // The frozen screen stands and its first paint's work is done (the joke
+    // way only, once). Work nothing on the screen waits for, which the start
+    // put off, is due once the paints this asked for are through.
+    virtual void FrozenScreenShown() = 0;
 };
 
 // TAnnoyForm, the real dialog window.

@@ -164,11 +164,13 @@ void JokeScreen::BackdropPainted() {
         return;
     }
     backdrop_.PaintPicture();
-    if (firstPaintPending_) {
+    const bool first = firstPaintPending_;
+    if (first) {
         FirstPaintSetup();
         firstPaintPending_ = false;
     }
     backdrop_.MakeExitDefault();
+    if (first) program_.FrozenScreenShown();
 }
 
 void JokeScreen::FirstPaintSetup() {
