@@ -84,11 +84,13 @@ void FormWindow::CreateForm(HWND owner) {
     }
     AddHints();
     // Without an active control the first tab stop has the keyboard from the
-    // start, as the dialog manager gives it.
+    // start, as the dialog manager gives it: once the window is first
+    // activated. Taken now, it would activate the hidden window and take the
+    // keyboard from a shown one.
     if (design_.activeControl < 0) {
         if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) {
             if (SendMessageW(first, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(first, EM_SETSEL, 0, -1);
-            SetFocus(first);
+            firstFocus_ = first;
         }
     }
 }
@@ -172,6 +174,11 @@ bool FormWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& 
             result = reinterpret_cast<LRESULT>(GetSysColorBrush(back));
             return true;
         }
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE || HIWORD(wParam) || !firstFocus_) return false;
+            SetFocus(std::exchange(firstFocus_, nullptr));
+            result = 0;
+            return true;
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
             const auto control = ControlOf(item.hwndItem);

@@ -48,6 +48,7 @@ private:
     std::vector<HWND> controls_;                  // by index
     std::vector<jostl::SystemColour> colours_;    // by index
     std::vector<std::pair<jostl::FontDesign, HFONT>> fonts_;
+    HWND firstFocus_ = nullptr;  // takes the keyboard at the first activation
 };
 
 // A designed font as Windows makes it at a density.
