@@ -71,9 +71,11 @@ class Xvfb:
 # marks the ones it shares with the joke.
 STEPS = [("main", "process start, libraries linked"), ("app", "application object"), ("fonts", "fonts"),
          ("settings", "settings"), ("photographed", "photograph before any window (Wayland)"),
-         ("dialog_made", "the four windows' objects made"),
-         ("editor_made", "dialog's creation handler, dialog shown"), ("backdrop_made", "editor's creation handler"),
-         ("title_made", "backdrop's creation handler"), ("dialog", "dialog mapped and painted"),
+         ("dialog_made", "the dialog's and backdrop's objects made"),
+         ("editor_made", "the editor made (configuration only)"),
+         ("backdrop_made", "dialog's creation handler, dialog shown"),
+         ("title_made", "title dialog's handler (configuration only)"),
+         ("dialog", "backdrop's handler, dialog mapped and painted"),
          ("photograph", "photograph, other monitors, backdrop placed"), ("lines", "lines set up (the first text)"),
          ("backdrop", "backdrop shown, its first paint"),
          ("buttons", "buttons painted"), ("ready", "flushed (a round trip)")]

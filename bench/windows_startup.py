@@ -189,9 +189,9 @@ def measure(programs, width, height, runs, pause):
 # The start's steps as the programs mark them, in their order, and what the
 # breakdown calls the step that ends at each; "ready" is the screen's.
 STEPS = [("main", "Wine's start, the process loaded"), ("settings", "common controls, settings"),
-         ("dialog_made", "dialog window made"), ("editor_made", "dialog shown; editor made (template)"),
-         ("backdrop_made", "editor's handler; backdrop made (template)"),
-         ("title_made", "backdrop's handler; title dialog made"), ("dialog", "dialog painted (its message)"),
+         ("dialog_made", "dialog window made"), ("editor_made", "editor made (configuration only)"),
+         ("backdrop_made", "dialog's handler, dialog shown; backdrop made"),
+         ("title_made", "title dialog made (configuration only)"), ("dialog", "dialog painted (its message)"),
          ("photograph", "photograph (BitBlt), backdrop placed"), ("lines", "lines set up"),
          ("backdrop", "backdrop shown, its first paint"), ("ready", "buttons on the screen (seen)")]
 

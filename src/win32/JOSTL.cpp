@@ -4,25 +4,23 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include "Application.h"
 #include "startup/Messages.h"
 #include "platform/PlatformPaths.h"
 #include "Program.h"
+#include "startup/CommandLineWords.h"
 #include "startup/Startup.h"
 #include "Win32Text.h"
 
 namespace {
 
+// Read as the shell would split them, without loading the shell: under Wine
+// that alone takes a tenth of the start.
 std::vector<std::string> Arguments() {
-    std::vector<std::string> args;
-    int count = 0;
-    if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i) args.push_back(Narrow(argv[i]));
-        LocalFree(argv);
-    }
-    return args;
+    std::vector<std::string> words = jostl::CommandLineWords(Narrow(GetCommandLineW()));
+    words.erase(words.begin());
+    return words;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Windows side of the platform layer: paths, the per-user folder, the
 // Windows directory read only, and the one-replace write.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "profile/Profile.h"
 #include "profile/ProfileFormat.h"
 #include "editor/SavePlan.h"
+#include "startup/CommandLineWords.h"
 #include "startup/Startup.h"
 #include "TempDir.h"
 
@@ -392,4 +394,45 @@ TEST_F(WindowsProfile, ASaveWaitsAFewSecondsForAnotherSavesLockThenFails) {
     EXPECT_EQ(ReadFile(path), "[Application]\r\nTitle=Old\r\n");
     EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "New"}});
     EXPECT_EQ(ReadFile(path), "[Application]\r\nTitle=New\r\n");
+}
+
+namespace {
+std::wstring Widen(const std::string& s) {
+    std::wstring out(s.size() + 1, L'\0');
+    out.resize(std::size_t(MultiByteToWideChar(CP_UTF8, 0, s.c_str(), int(s.size()), out.data(), int(out.size()))));
+    return out;
+}
+std::string NarrowW(const wchar_t* w) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(std::size_t(n > 0 ? n - 1 : 0), '\0');
+    if (n > 1) WideCharToMultiByte(CP_UTF8, 0, w, -1, out.data(), n, nullptr, nullptr);
+    return out;
+}
+}  // namespace
+
+// The program reads its arguments without the shell: its words must be the
+// shell's, quotes, backslashes and blanks in every mix.
+TEST(WindowsCommandLine, SplitAsTheShellSplitsIt) {
+    const char* const lines[] = {
+        "", "JOSTL.exe", "JOSTL.exe Prank.ini", "\"C:\\Program Files\\JOSTL.exe\" My Joke.ini",
+        "\"C:\\a b\\JOSTL.exe\"\"x\" y", "  JOSTL.exe a", "JOSTL.exe   a \t b  ", "JOSTL.exe \"\"",
+        "JOSTL.exe \"My Joke.ini\"", "JOSTL.exe a\\\\\\b d\"e f\"g h", "JOSTL.exe a\\\\\\\"b c d",
+        "JOSTL.exe a\\\\\\\\\"b c\" d e", "JOSTL.exe a\"b\"\" c d", "JOSTL.exe \"a\"\"\"b c",
+        "JOSTL.exe \"\"\"\"\"\" x", "JOSTL.exe \"\"\" a", "JOSTL.exe \"unclosed quote  ", "JOSTL.exe C:\\dir\\",
+        "JOSTL.exe \"C:\\dir\\\\\" next", "JOSTL.exe \\\"x\\\\\"y z\" w", "JOSTL.exe ab\"\"cd", "JOSTL.exe /Config",
+        "JOSTL.exe Grüße \"日本 語.ini\"",
+    };
+    for (const char* utf8 : lines) {
+        const std::wstring wide = Widen(utf8);
+        int count = 0;
+        LPWSTR* shell = CommandLineToArgvW(wide.c_str(), &count);
+        ASSERT_NE(shell, nullptr);
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; ++i) expected.push_back(NarrowW(shell[i]));
+        LocalFree(shell);
+        std::vector<std::string> words = CommandLineWords(utf8);
+        // For an empty line the shell names the program itself.
+        if (!*utf8) words[0] = expected.empty() ? "" : expected[0];
+        EXPECT_EQ(words, expected) << utf8;
+    }
 }

@@ -21,16 +21,23 @@ std::string Narrow(const wchar_t* wide, std::size_t length) {
 }  // namespace
 
 // %APPDATA%\JOSTL: the Windows directory itself is not writable without
-// elevation, so the sample would fail on every first start.
+// elevation, so the sample would fail on every first start. The shell is
+// asked only where the environment does not say: loaded at every start, it
+// and COM with it cost more than the rest of the program's libraries.
 std::optional<std::string> ProfileDirectory() {
     wchar_t set[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"APPDATA", set, MAX_PATH);
     if (n > 0 && n < MAX_PATH) return Narrow(set, n) + "\\JOSTL";
-    PWSTR folder = nullptr;
+    HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!shell) return std::nullopt;
+    using FolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    const auto folderPath = reinterpret_cast<FolderPath>(
+        reinterpret_cast<void (*)()>(GetProcAddress(shell, "SHGetFolderPathW")));
+    wchar_t folder[MAX_PATH];
     std::optional<std::string> dir;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder)) && folder && *folder)
+    if (folderPath && SUCCEEDED(folderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)) && *folder)
         dir = Narrow(folder, wcslen(folder)) + "\\JOSTL";
-    CoTaskMemFree(folder);
+    FreeLibrary(shell);
     return dir;
 }
 
