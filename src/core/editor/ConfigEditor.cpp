@@ -15,7 +15,6 @@ struct Triple {
 constexpr Triple kTriples[3] = {{editor::ButtonA, editor::cbFirst, editor::eFirst},
                                 {editor::ButtonB, editor::cbSecond, editor::eSecond},
                                 {editor::ButtonC, editor::cbThird, editor::eThird}};
-constexpr C kCaptionEdits[4] = {editor::eFirst, editor::eSecond, editor::eThird, editor::eExit};
 
 C LineEdit(int n) { return editor::eCaption(n); }
 
@@ -119,7 +118,7 @@ void ConfigEditor::eButtonExit(C edit) {
 }
 
 void ConfigEditor::eMouseMove(C edit) {
-    for (C other : kCaptionEdits) {
+    for (C other : editor::kCaptionEdits) {
         if (other != edit) view_.SetCtl3D(other, false);
     }
     view_.SetCtl3D(edit, true);
