@@ -1,5 +1,7 @@
 #include "AnnoyUnit.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QString>
@@ -43,6 +45,8 @@ void TAnnoyForm::ShowOnScreen() {
             move(outer);
     }
     resize(client);
+    activationExpected_ = WindowManagerActivates();
+    if (activationExpected_) qApp->installNativeEventFilter(this);
     show();
 }
 
@@ -72,7 +76,10 @@ jostl::Rect TAnnoyForm::Placement() const {
     return {g.x(), g.y(), g.width(), g.height()};
 }
 
-void TAnnoyForm::HideDialog() { hide(); }
+void TAnnoyForm::HideDialog() {
+    qApp->removeNativeEventFilter(this);
+    hide();
+}
 
 void TAnnoyForm::paintEvent(QPaintEvent*) { FormPaint(); }
 
@@ -97,3 +104,20 @@ void TAnnoyForm::StartFitPatience(int milliseconds) {
 }
 
 void TAnnoyForm::Repaint() { update(); }
+
+// Active once the window manager names it the active window: it draws the
+// caption as it does so, and only after the program is told it has the
+// keyboard.
+bool TAnnoyForm::Activated() const {
+    return !activationExpected_ || (isActiveWindow() && ActiveWindowIs(*this));
+}
+
+void TAnnoyForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && joke_) joke_->DialogActivated();
+    QWidget::changeEvent(event);
+}
+
+bool TAnnoyForm::nativeEventFilter(const QByteArray&, void* message, qintptr*) {
+    if (joke_ && IsActiveWindowChange(message)) joke_->DialogActivated();
+    return false;
+}

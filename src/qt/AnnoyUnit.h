@@ -1,4 +1,5 @@
 #pragma once
+#include <QAbstractNativeEventFilter>
 #include <QWidget>
 
 #include "DesignedForm.h"
@@ -6,7 +7,7 @@
 #include "joke/JokeScreen.h"
 
 // The real dialog window: on screen just long enough to be photographed.
-class TAnnoyForm : public QWidget, public jostl::DialogView {
+class TAnnoyForm : public QWidget, public jostl::DialogView, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     TAnnoyForm();
@@ -28,8 +29,12 @@ public:
     void FitOuterSize(jostl::Size outer) override;
     void StartFitPatience(int milliseconds) override;
     void Repaint() override;
+    bool Activated() const override;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -38,4 +43,5 @@ private:
 
     jostl::JokeScreen* joke_ = nullptr;
     DesignedForm form_;
+    bool activationExpected_ = false;  // a window manager will activate it once mapped
 };

@@ -30,9 +30,11 @@ struct FakeDialog : DialogView {
     void FitOuterSize(Size outer) override { fits.push_back(outer); }
     void StartFitPatience(int ms) override { patience = ms; }
     void Repaint() override { ++repaints; }
+    bool Activated() const override { return active; }
     std::string caption;
     Rect bounds{285, 290, 453, 188};  // centred on 1024 x 768
     bool hidden = false;
+    bool active = true;
     std::vector<Size> fits;
     int patience = 0, repaints = 0;
 };

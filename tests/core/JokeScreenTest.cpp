@@ -145,6 +145,37 @@ TEST(JokeFlow, TheDialogIsPhotographedOnlyInItsDesignedSizeOrAfterPatience) {
     }
 }
 
+TEST(JokeFlow, AWindowManagerThatActivatesLaterIsWaitedForWithTheSamePatience) {
+    for (const bool activated : {true, false}) {
+        JokeSettings s = Sample();
+        FakeProgram program;
+        FakeDialog dialog;
+        FakeBackdrop backdrop;
+        JokeScreen screen(s, program, dialog, backdrop);
+        dialog.active = false;
+        screen.DialogCreate();
+        screen.BackdropCreate();
+        screen.DialogPainted();  // in its designed size, not yet active
+        EXPECT_TRUE(dialog.fits.empty());
+        EXPECT_EQ(dialog.patience, kFitPatienceMs);
+        EXPECT_TRUE(backdrop.photographs.empty());
+        if (activated) {
+            dialog.active = true;
+            screen.DialogActivated();
+            EXPECT_EQ(dialog.repaints, 1);  // the caption's new look, photographed by the next paint
+            screen.FitPatienceOver();       // too late to matter
+            EXPECT_EQ(dialog.repaints, 1);
+        } else {
+            screen.FitPatienceOver();
+            EXPECT_EQ(dialog.repaints, 1);
+        }
+        screen.DialogPainted();
+        EXPECT_EQ(backdrop.photographs.size(), 1u) << activated;
+        screen.DialogActivated();  // later activations change nothing
+        EXPECT_EQ(dialog.repaints, 1);
+    }
+}
+
 TEST(JokeFlow, TheBackdropIsShownOnlyWhenItIsNot) {
     Joke j;
     EXPECT_EQ(j.backdrop.showings, 1);

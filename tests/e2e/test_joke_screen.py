@@ -184,6 +184,24 @@ class WithOpenbox(JokeScreen, unittest.TestCase):
         s.wait_for(lambda: button_at(s.screenshot(), L + DW - 85, T + 148), 10, "the Quit button is gone")
 
 
+    def test_the_dialog_is_photographed_with_the_caption_of_the_active_window(self):
+        # openbox activates a new window a moment after mapping it; the theme
+        # draws an active title bar blue and an inactive one grey. A race, so
+        # a few starts.
+        for start in range(4):
+            with self.subTest(start=start):
+                s = self.session()
+                self.start_joke(s)
+
+                def active_caption():
+                    r, g, b = s.screenshot().pixel(L + 60, T + 8)
+                    return b - r > 40
+                # The real dialog's frame may linger a moment over the picture,
+                # inactive once the backdrop has the keyboard.
+                s.wait_for(active_caption, 5, "the caption in the picture is not the active one's")
+                s.close()
+
+
 class HighDpi(unittest.TestCase):
     """At every scale factor the picture is painted one to one onto the device."""
 

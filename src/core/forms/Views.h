@@ -51,6 +51,9 @@ public:
     // JokeScreen::FitPatienceOver runs once this many milliseconds have passed.
     virtual void StartFitPatience(int milliseconds) = 0;
     virtual void Repaint() = 0;
+    // The active window, with the caption a window manager draws for it; or
+    // where nothing will activate it later than it was shown.
+    virtual bool Activated() const { return true; }
 };
 
 // TBackgroundForm, the full-screen backdrop with the lines and buttons.

@@ -73,7 +73,7 @@ void JokeScreen::BackdropCreate() {
 
 void JokeScreen::DialogPainted() {
     if (!desktopTaken_) {
-        if (!DialogPlaced()) return;
+        if (!DialogReady()) return;
         startup_marks::Mark("dialog");
         TakeDesktop();
         desktopTaken_ = true;
@@ -93,6 +93,14 @@ bool JokeScreen::DialogPlaced() {
     if (fit_ == Fit::NotAsked) {
         fit_ = Fit::Asked;
         dialogView_.FitOuterSize(designed);
+    }
+    return false;
+}
+
+bool JokeScreen::DialogReady() {
+    if (patienceOver_ || (DialogPlaced() && dialogView_.Activated())) return true;
+    if (!patienceStarted_) {
+        patienceStarted_ = true;
         dialogView_.StartFitPatience(kFitPatienceMs);
     }
     return false;
@@ -103,8 +111,15 @@ void JokeScreen::DialogResized() {
     if (fit_ == Fit::Asked) fit_ = Fit::Done;
 }
 
+// The window manager draws the active caption as it activates: a new paint,
+// flushed after that, photographs it.
+void JokeScreen::DialogActivated() {
+    if (!desktopTaken_ && fit_ == Fit::Done) dialogView_.Repaint();
+}
+
 void JokeScreen::FitPatienceOver() {
-    if (fit_ != Fit::Asked) return;
+    if (desktopTaken_ || patienceOver_ || (fit_ == Fit::Done && dialogView_.Activated())) return;
+    patienceOver_ = true;
     fit_ = Fit::Done;
     dialogView_.Repaint();
 }

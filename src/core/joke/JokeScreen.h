@@ -64,11 +64,15 @@ public:
     // screen. The first one in the designed outer size photographs it: only
     // then is its place final. A window manager's frame is known only once
     // the window is on the screen, so a dialog framed otherwise is fitted
-    // first, with patience for a manager that never answers (a tiling one):
-    // then it is photographed in the size it was given.
+    // first. A manager that activates windows later than they are shown is
+    // waited for too, so the caption is photographed as the active one's.
+    // Both with patience for a manager that never answers (a tiling one):
+    // then it is photographed as it is.
     void DialogPainted();
     // The dialog's size changed: a window manager's answer to the fitting.
     void DialogResized();
+    // The dialog became the active window.
+    void DialogActivated();
     void FitPatienceOver();
     // Where the screen was photographed before any window, the dialog is never
     // shown: what its first paint would start. The editor needs no picture.
@@ -93,6 +97,8 @@ public:
 
 private:
     bool DialogPlaced();
+    // Placed and active, or waited for long enough.
+    bool DialogReady();
     void TakeDesktop();
     void SetUpLines(Scale scale);
     void FirstPaintSetup();
@@ -105,6 +111,8 @@ private:
     BackdropView& backdrop_;
     bool desktopTaken_ = false;
     enum class Fit { NotAsked, Asked, Done } fit_ = Fit::NotAsked;
+    bool patienceStarted_ = false;
+    bool patienceOver_ = false;
     bool firstPaintPending_ = false;
     bool backdropPainted_ = false;
     Rect dialog_;
