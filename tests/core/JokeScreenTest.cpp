@@ -157,7 +157,7 @@ TEST(JokeFlow, AWindowManagerThatActivatesLaterIsWaitedForWithTheSamePatience) {
         screen.BackdropCreate();
         screen.DialogPainted();  // in its designed size, not yet active
         EXPECT_TRUE(dialog.fits.empty());
-        EXPECT_EQ(dialog.patience, kFitPatienceMs);
+        EXPECT_EQ(dialog.patience, kActivationPatienceMs);
         EXPECT_TRUE(backdrop.photographs.empty());
         if (activated) {
             dialog.active = true;

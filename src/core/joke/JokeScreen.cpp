@@ -101,7 +101,7 @@ bool JokeScreen::DialogReady() {
     if (patienceOver_ || (DialogPlaced() && dialogView_.Activated())) return true;
     if (!patienceStarted_) {
         patienceStarted_ = true;
-        dialogView_.StartFitPatience(kFitPatienceMs);
+        dialogView_.StartFitPatience(fit_ == Fit::Asked ? kFitPatienceMs : kActivationPatienceMs);
     }
     return false;
 }

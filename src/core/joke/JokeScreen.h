@@ -19,6 +19,10 @@ namespace jostl {
 
 // How long a window manager may take to apply the dialog's fitted size.
 constexpr int kFitPatienceMs = 2000;
+// How long it may take to activate the dialog. One that activates new windows
+// does so within milliseconds; one that does not (a strict prevention of focus
+// stealing) must not hold up the joke.
+constexpr int kActivationPatienceMs = 250;
 
 constexpr int kScreenButtons = int(std::size(backdrop::kButtons));
 
