@@ -44,22 +44,32 @@ std::optional<QMargins> ReadExtents(xcb_connection_t* c, xcb_window_t window, xc
     return margins;
 }
 
+// The program's X connection; none on other platforms.
+xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t RootOf(xcb_connection_t* c) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    return screen ? screen->root : XCB_WINDOW_NONE;
+}
+
 }  // namespace
 
 bool WindowManagerActivates() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
-    return screen && Supports(c, screen->root, XcbAtom(c, "_NET_SUPPORTED"), XcbAtom(c, "_NET_ACTIVE_WINDOW"));
+    xcb_connection_t* c = Connection();
+    const xcb_window_t root = c ? RootOf(c) : XCB_WINDOW_NONE;
+    return root != XCB_WINDOW_NONE &&
+           Supports(c, root, XcbAtom(c, "_NET_SUPPORTED"), XcbAtom(c, "_NET_ACTIVE_WINDOW"));
 }
 
 bool ActiveWindowIs(const QWidget& window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
-    if (!screen) return false;
+    xcb_connection_t* c = Connection();
+    const xcb_window_t root = c ? RootOf(c) : XCB_WINDOW_NONE;
+    if (root == XCB_WINDOW_NONE) return false;
     xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, screen->root, XcbAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
+        c, xcb_get_property(c, 0, root, XcbAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1), nullptr);
     const bool named = r && r->format == 32 && xcb_get_property_value_length(r) == 4 &&
                        *static_cast<const xcb_window_t*>(xcb_get_property_value(r)) == xcb_window_t(window.winId());
     std::free(r);
@@ -69,20 +79,17 @@ bool ActiveWindowIs(const QWidget& window) {
 bool IsActiveWindowChange(const void* xcbEvent) {
     const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = Connection();
     static const xcb_atom_t active = c ? XcbAtom(c, "_NET_ACTIVE_WINDOW") : XCB_ATOM_NONE;
     return active != XCB_ATOM_NONE && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == active;
 }
 
 std::optional<QMargins> RequestFrameExtents(QWidget& window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = Connection();
     if (!c) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());  // creates the native window, unmapped
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    if (!screen) return std::nullopt;
-    const xcb_window_t root = screen->root;
+    const xcb_window_t root = RootOf(c);
+    if (root == XCB_WINDOW_NONE) return std::nullopt;
     const xcb_atom_t supported = XcbAtom(c, "_NET_SUPPORTED");
     const xcb_atom_t request = XcbAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t extents = XcbAtom(c, "_NET_FRAME_EXTENTS");
