@@ -31,6 +31,9 @@ bool IsAscii(std::string_view s);
 // The character starting at s[i]; a stray byte stands for itself.
 char32_t CharAt(std::string_view s, std::size_t i);
 
+// Appends any code point up to U+10FFFF in UTF-8, surrogates included.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Lower-casing for names and style words: ASCII and the Latin-1 letters.
 char32_t LowerChar(char32_t c);
 std::string LowerCase(std::string_view s);
