@@ -62,22 +62,19 @@ struct Probe {
 const wl_registry_listener kRegistryListener{
     .global = [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
         auto* p = static_cast<Probe*>(data);
-        const auto is = [&](const wl_interface& i) { return std::strcmp(interface, i.name) == 0; };
-        const auto bind = [&](const wl_interface& i, uint32_t wanted) {
-            return wl_registry_bind(registry, name, &i, std::min(version, wanted));
-        };
-        if (is(wl_output_interface)) {
+        const wayland::Global g{registry, name, interface, version};
+        if (g.Is(wl_output_interface)) {
             Output& o = p->outputs.emplace_back();
-            o.output = static_cast<wl_output*>(bind(wl_output_interface, 2));
+            o.output = g.Bind<wl_output>(wl_output_interface, 2);
             wayland::ListenToOutput(o.output, o);
-        } else if (is(wl_compositor_interface) && !p->compositor) {
-            p->compositor = static_cast<wl_compositor*>(bind(wl_compositor_interface, 1));
-        } else if (is(wl_shm_interface) && !p->shm) {
-            p->shm = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
-        } else if (is(zxdg_output_manager_v1_interface) && !p->xdgOutputs) {
-            p->xdgOutputs = static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 1));
-        } else if (is(zwlr_layer_shell_v1_interface) && !p->layerShell) {
-            p->layerShell = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 1));
+        } else if (g.Is(wl_compositor_interface) && !p->compositor) {
+            p->compositor = g.Bind<wl_compositor>(wl_compositor_interface, 1);
+        } else if (g.Is(wl_shm_interface) && !p->shm) {
+            p->shm = g.Bind<wl_shm>(wl_shm_interface, 1);
+        } else if (g.Is(zxdg_output_manager_v1_interface) && !p->xdgOutputs) {
+            p->xdgOutputs = g.Bind<zxdg_output_manager_v1>(zxdg_output_manager_v1_interface, 1);
+        } else if (g.Is(zwlr_layer_shell_v1_interface) && !p->layerShell) {
+            p->layerShell = g.Bind<zwlr_layer_shell_v1>(zwlr_layer_shell_v1_interface, 1);
         }
     },
     .global_remove = [](void*, wl_registry*, uint32_t) {},

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "xdg-output-unstable-v1-client-protocol.h"
 
@@ -43,6 +44,21 @@ struct OutputPlace {
     QRect logical;
 
     QRect Logical() const;
+};
+
+// One global the registry announces, bound at the older of the program's
+// and the compositor's versions of its interface.
+struct Global {
+    wl_registry* registry;
+    uint32_t name;
+    const char* interface;
+    uint32_t version;
+
+    bool Is(const wl_interface& i) const { return std::strcmp(interface, i.name) == 0; }
+    template <class Proxy>
+    Proxy* Bind(const wl_interface& i, uint32_t wanted) const {
+        return static_cast<Proxy*>(wl_registry_bind(registry, name, &i, std::min(version, wanted)));
+    }
 };
 
 using Clock = std::chrono::steady_clock;

@@ -119,31 +119,28 @@ private:
 const wl_registry_listener WaylandCovers::kRegistryListener{
     .global = [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
         auto* c = static_cast<WaylandCovers*>(data);
-        const auto is = [&](const wl_interface& i) { return std::strcmp(interface, i.name) == 0; };
-        const auto bind = [&](const wl_interface& i, uint32_t wanted) {
-            return wl_registry_bind(registry, name, &i, std::min(version, wanted));
-        };
-        if (is(wl_output_interface)) {
+        const wayland::Global g{registry, name, interface, version};
+        if (g.Is(wl_output_interface)) {
             Output& o = c->outputs_.emplace_back();
             o.name = name;
-            o.output = static_cast<wl_output*>(bind(wl_output_interface, 2));
+            o.output = g.Bind<wl_output>(wl_output_interface, 2);
             wayland::ListenToOutput(o.output, o);
             if (c->xdgOutputs_) {
                 o.xdg = zxdg_output_manager_v1_get_xdg_output(c->xdgOutputs_, o.output);
                 wayland::ListenToOutput(o.xdg, o);
             }
-        } else if (is(wl_compositor_interface) && !c->compositor_) {
+        } else if (g.Is(wl_compositor_interface) && !c->compositor_) {
             c->compositorVersion_ = std::min(version, 4u);
-            c->compositor_ = static_cast<wl_compositor*>(bind(wl_compositor_interface, 4));
-        } else if (is(wl_shm_interface) && !c->shm_) {
-            c->shm_ = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
-        } else if (is(wl_seat_interface) && !c->seat_) {
-            c->seat_ = static_cast<wl_seat*>(bind(wl_seat_interface, 1));
+            c->compositor_ = g.Bind<wl_compositor>(wl_compositor_interface, 4);
+        } else if (g.Is(wl_shm_interface) && !c->shm_) {
+            c->shm_ = g.Bind<wl_shm>(wl_shm_interface, 1);
+        } else if (g.Is(wl_seat_interface) && !c->seat_) {
+            c->seat_ = g.Bind<wl_seat>(wl_seat_interface, 1);
             wl_seat_add_listener(c->seat_, &kSeatListener, c);
-        } else if (is(zxdg_output_manager_v1_interface) && !c->xdgOutputs_) {
-            c->xdgOutputs_ = static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 1));
-        } else if (is(zwlr_layer_shell_v1_interface) && !c->layerShell_) {
-            c->layerShell_ = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 1));
+        } else if (g.Is(zxdg_output_manager_v1_interface) && !c->xdgOutputs_) {
+            c->xdgOutputs_ = g.Bind<zxdg_output_manager_v1>(zxdg_output_manager_v1_interface, 1);
+        } else if (g.Is(zwlr_layer_shell_v1_interface) && !c->layerShell_) {
+            c->layerShell_ = g.Bind<zwlr_layer_shell_v1>(zwlr_layer_shell_v1_interface, 1);
         }
     },
     // A monitor unplugged: its cover goes with it.

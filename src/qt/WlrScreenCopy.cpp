@@ -187,27 +187,24 @@ const wl_seat_listener kSeatListener{
 const wl_registry_listener kRegistryListener{
     .global = [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
         auto* c = static_cast<Connection*>(data);
-        const auto is = [&](const wl_interface& i) { return std::strcmp(interface, i.name) == 0; };
-        const auto bind = [&](const wl_interface& i, uint32_t wanted) {
-            return wl_registry_bind(registry, name, &i, std::min(version, wanted));
-        };
-        if (is(wl_output_interface)) {
+        const wayland::Global g{registry, name, interface, version};
+        if (g.Is(wl_output_interface)) {
             Output& o = c->outputs.emplace_back();
-            o.output = static_cast<wl_output*>(bind(wl_output_interface, 2));
+            o.output = g.Bind<wl_output>(wl_output_interface, 2);
             wayland::ListenToOutput(o.output, o);
-        } else if (is(wl_shm_interface) && !c->shm) {
-            c->shm = static_cast<wl_shm*>(bind(wl_shm_interface, 1));
-        } else if (is(wl_compositor_interface) && !c->compositor) {
-            c->compositor = static_cast<wl_compositor*>(bind(wl_compositor_interface, 1));
-        } else if (is(wl_seat_interface) && !c->seat) {
-            c->seat = static_cast<wl_seat*>(bind(wl_seat_interface, 1));
+        } else if (g.Is(wl_shm_interface) && !c->shm) {
+            c->shm = g.Bind<wl_shm>(wl_shm_interface, 1);
+        } else if (g.Is(wl_compositor_interface) && !c->compositor) {
+            c->compositor = g.Bind<wl_compositor>(wl_compositor_interface, 1);
+        } else if (g.Is(wl_seat_interface) && !c->seat) {
+            c->seat = g.Bind<wl_seat>(wl_seat_interface, 1);
             wl_seat_add_listener(c->seat, &kSeatListener, c);
-        } else if (is(zwlr_screencopy_manager_v1_interface) && !c->screencopy) {
-            c->screencopy = static_cast<zwlr_screencopy_manager_v1*>(bind(zwlr_screencopy_manager_v1_interface, 1));
-        } else if (is(zxdg_output_manager_v1_interface) && !c->xdgOutputs) {
-            c->xdgOutputs = static_cast<zxdg_output_manager_v1*>(bind(zxdg_output_manager_v1_interface, 1));
-        } else if (is(zwlr_layer_shell_v1_interface) && !c->layerShell) {
-            c->layerShell = static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 1));
+        } else if (g.Is(zwlr_screencopy_manager_v1_interface) && !c->screencopy) {
+            c->screencopy = g.Bind<zwlr_screencopy_manager_v1>(zwlr_screencopy_manager_v1_interface, 1);
+        } else if (g.Is(zxdg_output_manager_v1_interface) && !c->xdgOutputs) {
+            c->xdgOutputs = g.Bind<zxdg_output_manager_v1>(zxdg_output_manager_v1_interface, 1);
+        } else if (g.Is(zwlr_layer_shell_v1_interface) && !c->layerShell) {
+            c->layerShell = g.Bind<zwlr_layer_shell_v1>(zwlr_layer_shell_v1_interface, 1);
         }
     },
     .global_remove = [](void*, wl_registry*, uint32_t) {},
