@@ -7,9 +7,11 @@
 
 #include "XcbAtom.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -17,17 +19,21 @@ namespace {
 // millisecond when it supports the request at all.
 constexpr auto kPatience = std::chrono::milliseconds(250);
 
-// The root window's list property `list` holds `atom`.
-bool Supports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t list, xcb_atom_t atom) {
-    xcb_get_property_reply_t* r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, list, XCB_ATOM_ATOM, 0, 4096), nullptr);
-    bool found = false;
-    if (r && r->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
-        for (int i = 0, n = xcb_get_property_value_length(r) / 4; i < n && !found; ++i) found = atoms[i] == atom;
-    }
-    std::free(r);
-    return found;
+// Whether the window manager names `atom` among what it supports. Its list is
+// read once a run, at the dialog's showing, which asks two questions of it.
+bool ManagerSupports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t atom) {
+    static const std::vector<xcb_atom_t> supported = [&] {
+        std::vector<xcb_atom_t> atoms;
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, XcbAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr);
+        if (r && r->format == 32) {
+            const auto* list = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            atoms.assign(list, list + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+        return atoms;
+    }();
+    return std::find(supported.begin(), supported.end(), atom) != supported.end();
 }
 
 std::optional<QMargins> ReadExtents(xcb_connection_t* c, xcb_window_t window, xcb_atom_t extents) {
@@ -60,8 +66,7 @@ xcb_window_t RootOf(xcb_connection_t* c) {
 bool WindowManagerActivates() {
     xcb_connection_t* c = Connection();
     const xcb_window_t root = c ? RootOf(c) : XCB_WINDOW_NONE;
-    return root != XCB_WINDOW_NONE &&
-           Supports(c, root, XcbAtom(c, "_NET_SUPPORTED"), XcbAtom(c, "_NET_ACTIVE_WINDOW"));
+    return root != XCB_WINDOW_NONE && ManagerSupports(c, root, XcbAtom(c, "_NET_ACTIVE_WINDOW"));
 }
 
 bool ActiveWindowIs(const QWidget& window) {
@@ -90,10 +95,9 @@ std::optional<QMargins> RequestFrameExtents(QWidget& window) {
     const auto id = static_cast<xcb_window_t>(window.winId());  // creates the native window, unmapped
     const xcb_window_t root = RootOf(c);
     if (root == XCB_WINDOW_NONE) return std::nullopt;
-    const xcb_atom_t supported = XcbAtom(c, "_NET_SUPPORTED");
     const xcb_atom_t request = XcbAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
     const xcb_atom_t extents = XcbAtom(c, "_NET_FRAME_EXTENTS");
-    if (!Supports(c, root, supported, request)) return std::nullopt;
+    if (!ManagerSupports(c, root, request)) return std::nullopt;
 
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
