@@ -165,6 +165,19 @@ class Session:
         return self.wait_for(lambda: self.windows(name_regex), timeout,
                              "no visible window named %r" % name_regex)[0]
 
+    def wait_settled(self, rect, timeout=15):
+        """Waits until that part of the screen stops changing: a window just
+        shown may still be painting on a loaded machine."""
+        last = [None]
+
+        def settled():
+            time.sleep(0.2)
+            now = self.screenshot()
+            part = now.region(*rect)
+            same, last[0] = part == last[0], part
+            return now if same else None
+        return self.wait_for(settled, timeout, "the screen at %r kept changing" % (rect,))
+
     def geometry(self, window):
         """(x, y, width, height) of the window's client area on the root window.
         (xdotool's window geometry counts a window manager's frame offset twice.)"""

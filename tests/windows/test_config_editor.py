@@ -66,7 +66,8 @@ class ConfigEditor(unittest.TestCase):
     def test_caption_edits_light_up_while_focused_and_a_switched_off_button_is_not_saved(self):
         # eFirst lies inside ButtonA, right of its check box.
         inside = (CX + 45 + 40, CY + 136 + 10)
-        face = self.s.screenshot().pixel(*inside)
+        # Sampled once drawn: a loaded machine may still be painting the editor.
+        face = self.s.wait_settled((CX + 45, CY + 136, 60, 20)).pixel(*inside)
         self.s.click(*inside)
         lit = self.s.wait_screen(lambda sh: sh.pixel(*inside) != face, message="eFirst did not light up").pixel(*inside)
         self.s.key("Tab")  # on to cbSecond

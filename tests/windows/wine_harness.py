@@ -97,6 +97,32 @@ class WineSession(Session):
             self.xvfb.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
+    def wait_for(self, predicate, timeout, message):
+        try:
+            return Session.wait_for(predicate, timeout, message)
+        except AssertionError:
+            raise AssertionError(message + "\n" + self.evidence()) from None
+
+    def evidence(self):
+        """What a failed wait saw: the program's state, the visible windows, its output."""
+        state = "running" if self.app and self.app.poll() is None else \
+            "ended with %s" % (self.app.returncode if self.app else "no program")
+        names = []
+        for w in self.windows(None if not self.app else ".*"):
+            out = subprocess.run(["xdotool", "getwindowname", str(w)], env=self.env, capture_output=True, text=True)
+            names.append("%s %r" % (w, out.stdout.strip()))
+        where = os.environ.get("JOSTL_EVIDENCE_DIR")
+        if where:
+            os.makedirs(where, exist_ok=True)
+            shot = os.path.join(where, "%s-%d.ppm" % (os.path.basename(self.tmp), int(time.time())))
+            try:
+                self.screenshot().save(shot)
+                names.append("screenshot: " + shot)
+            except subprocess.CalledProcessError:
+                pass
+        log = self.output()[-2000:] if getattr(self, "log_path", None) and os.path.exists(self.log_path) else ""
+        return "program %s; visible windows: %s\noutput: %s" % (state, "; ".join(names) or "none", log or "none")
+
     def wait_window(self, name_regex, timeout=30):
         return self.wait_for(lambda: self.windows(name_regex), timeout, "no visible window named %r" % name_regex)[0]
 
