@@ -64,21 +64,25 @@ Size TBackgroundForm::ButtonSize(ControlId button) const {
     return {r.right - r.left, r.bottom - r.top};
 }
 
-// One screen only: Windows has no other monitor to freeze here.
-void TBackgroundForm::TakePhotograph(bool) {
+// The backdrop covers the primary monitor, where the dialog stands; the
+// others get covers cut from the same picture.
+void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
     const Size screen = ScreenSize();
-    desktopImage_->Capture(screen.width, screen.height);
+    desktopImage_->Capture(coverOtherMonitors ? VirtualScreen() : RECT{0, 0, screen.width, screen.height});
     // No frame: client coordinates are screen coordinates.
-    SetWindowPos(hwnd_, nullptr, 0, 0, desktopImage_->Width(), desktopImage_->Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, 0, 0, screen.width, screen.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (coverOtherMonitors)
+        covers_ = CoverOtherMonitors(*desktopImage_, hwnd_, [this](POINT at) { FormMouseDown(at.x, at.y); });
 }
 
 void TBackgroundForm::PaintPicture() {
-    if (painting_) desktopImage_->Paint(painting_->hdc, painting_->rcPaint);
+    if (painting_) desktopImage_->Paint(painting_->hdc, painting_->rcPaint, POINT{0, 0});
 }
 
 bool TBackgroundForm::BackdropShown() const { return IsWindowVisible(hwnd_) && !IsIconic(hwnd_); }
 
 void TBackgroundForm::ShowBackdrop() {
+    for (const auto& cover : covers_) cover->Show();
     SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(hwnd_);
     FocusActiveControl();
@@ -168,6 +172,13 @@ bool TBackgroundForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
             if (control && DesignOf(*control).kind == ControlKind::Button) ButtonClick(*control);
             return true;  // Enter and Escape go through the keys, not the dialog manager
         }
+        case WM_SIZE:
+            // Not every system hides owned windows with a minimised owner.
+            for (const auto& cover : covers_) {
+                if (wParam == SIZE_MINIMIZED) cover->Hide();
+                else if (IsWindowVisible(hwnd_)) cover->Show();
+            }
+            return false;
         case WM_CLOSE:  // no close box, and Alt+F4 does not close it either
             return true;
     }

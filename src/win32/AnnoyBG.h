@@ -1,8 +1,11 @@
 #pragma once
 #include <array>
+#include <memory>
+#include <vector>
 
 #include "FormWindow.h"
 #include "joke/JokeScreen.h"
+#include "MonitorCover.h"
 #include "ScreenCapture.h"
 #include "forms/Views.h"
 
@@ -57,4 +60,5 @@ private:
     const PAINTSTRUCT* painting_ = nullptr;
     std::array<LOGFONTW, jostl::kLineCount> lineLooks_{};
     std::array<HFONT, jostl::kLineCount> lineFonts_{};
+    std::vector<std::unique_ptr<TMonitorCover>> covers_;  // the other monitors' pictures
 };

@@ -10,9 +10,12 @@ ScreenCapture::~ScreenCapture() {
     if (bitmap_) DeleteObject(bitmap_);
 }
 
-void ScreenCapture::Capture(int width, int height) {
-    width_ = width > 0 ? width : 0;
-    height_ = height > 0 ? height : 0;
+void ScreenCapture::Capture(const RECT& area) {
+    area_ = area;
+    const int width = area.right > area.left ? area.right - area.left : 0;
+    const int height = area.bottom > area.top ? area.bottom - area.top : 0;
+    area_.right = area.left + width;
+    area_.bottom = area.top + height;
     // The compositor shows what was drawn only at its next frame: wait for it,
     // so the dialog just painted is in the picture.
     GdiFlush();
@@ -22,8 +25,8 @@ void ScreenCapture::Capture(int width, int height) {
     HDC screen = GetDC(nullptr);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;  // top-down
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -32,16 +35,19 @@ void ScreenCapture::Capture(int width, int height) {
     dc_ = CreateCompatibleDC(screen);
     if (bitmap_ && dc_) {
         previous_ = SelectObject(dc_, bitmap_);
-        BitBlt(dc_, 0, 0, width_, height_, screen, 0, 0, SRCCOPY | CAPTUREBLT);
+        BitBlt(dc_, 0, 0, width, height, screen, area_.left, area_.top, SRCCOPY | CAPTUREBLT);
     }
     ReleaseDC(nullptr, screen);
 }
 
-void ScreenCapture::Paint(HDC dc, const RECT& area) const {
+void ScreenCapture::Paint(HDC dc, const RECT& area, POINT origin) const {
+    // The picture in the window's client coordinates.
+    RECT picture{area_.left - origin.x, area_.top - origin.y, area_.right - origin.x, area_.bottom - origin.y};
+    if (!dc_ || !bitmap_) picture = RECT{};
     if (dc_ && bitmap_)
-        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, dc_, area.left, area.top, SRCCOPY);
+        BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, dc_, area.left - picture.left,
+               area.top - picture.top, SRCCOPY);
     // Beyond the picture (a screen that grew since): the window's colour.
-    const RECT picture{0, 0, (dc_ && bitmap_) ? width_ : 0, (dc_ && bitmap_) ? height_ : 0};
     HRGN bare = CreateRectRgnIndirect(&area);
     HRGN covered = CreateRectRgnIndirect(&picture);
     CombineRgn(bare, bare, covered, RGN_DIFF);

@@ -1,6 +1,6 @@
 #pragma once
-// The frozen picture, taken the one way Windows offers every program: the
-// primary screen copied from the desktop's device context, kept for the whole
+// The frozen picture, taken the one way Windows offers every program: a
+// rectangle of the desktop copied from its device context, kept for the whole
 // run and painted back unchanged.
 #include <windows.h>
 
@@ -11,19 +11,17 @@ public:
     ScreenCapture& operator=(const ScreenCapture&) = delete;
     ~ScreenCapture();
 
-    // Copies the screen rectangle (0, 0, width, height), layered windows included.
-    void Capture(int width, int height);
-    // Paints the part of the picture inside `area` at the same place; what lies
-    // outside the picture gets the button-face colour.
-    void Paint(HDC dc, const RECT& area) const;
-
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    // Copies that rectangle of the desktop (screen coordinates: the primary
+    // monitor's top left is 0, 0), layered windows included.
+    void Capture(const RECT& area);
+    // Paints the part of the picture inside `area` of a window whose client
+    // area starts at `origin` on the desktop; what lies outside the picture
+    // gets the button-face colour.
+    void Paint(HDC dc, const RECT& area, POINT origin) const;
 
 private:
     HDC dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ previous_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
+    RECT area_{};
 };

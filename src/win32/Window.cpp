@@ -20,7 +20,8 @@ void Window::CreateDialogClass(const wchar_t* caption, DWORD style, DWORD exStyl
     SetWindowLongPtrW(hwnd_, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(DialogProc));
 }
 
-void Window::CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, int x, int y, int width, int height) {
+void Window::CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, int x, int y, int width, int height,
+                         HWND owner) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     if (!GetClassInfoExW(Application::Instance(), className, &wc)) {
@@ -32,7 +33,7 @@ void Window::CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, i
         wc.lpszClassName = className;
         RegisterClassExW(&wc);
     }
-    CreateWindowExW(exStyle, className, L"", style, x, y, width, height, nullptr, nullptr, Application::Instance(), this);
+    CreateWindowExW(exStyle, className, L"", style, x, y, width, height, owner, nullptr, Application::Instance(), this);
 }
 
 bool Window::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -16,7 +16,8 @@ public:
 
 protected:
     // A plain window of a class registered here.
-    void CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, int x, int y, int width, int height);
+    void CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, int x, int y, int width, int height,
+                     HWND owner = nullptr);
     // A window of the dialog manager's class: its default button, its focus
     // kept across activation, its colour messages answered by the handler.
     void CreateDialogClass(const wchar_t* caption, DWORD style, DWORD exStyle, const RECT& bounds, HWND owner);

@@ -108,6 +108,49 @@ class JokeScreen(unittest.TestCase):
         self.s.wait_screen(lambda sh: sh.region(0, 0, 1024, 768) == self.frozen.region(0, 0, 1024, 768),
                            message="the restored screen is not the frozen picture")
 
+class TwoMonitors(unittest.TestCase):
+    """A second monitor right of the primary, where the dialog stands."""
+    PRIMARY = (1024, 768, 0, 0)
+    SECOND = (800, 600, 1024, 0)
+
+    def test_the_second_monitor_is_frozen_too_and_minimised_with_the_joke(self):
+        s = WineSession(heads=(self.PRIMARY, self.SECOND))
+        self.addCleanup(s.close)
+        s.exe = os.path.join(s.exe_dir, "Prank.exe")
+        os.replace(os.path.join(s.exe_dir, "JOSTL.exe"), s.exe)
+        s.write_beside_exe("Prank.ini", JOKE)
+        # The desktop as a window over both monitors: Wine's copy of the screen
+        # under Xinerama leaves out the root window's own background.
+        picture = os.path.join(s.tmp, "desktop.ppm")
+        patterned_desktop(1824, 768).save(picture)
+        desktop = subprocess.Popen(["display", "-geometry", "+0+0", picture], env=s.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        s.procs.append(desktop)
+        second = (1024, 0, 800, 600)
+        before = s.wait_settled((0, 0, 1824, 768))
+        self.assertFalse(uniform(before.region(*second)), "the desktop did not show on the second monitor")
+        s.start()
+        # Up once the buttons stand on the picture of the dialog's empty face.
+        s.wait_screen(lambda sh: all(not uniform(button_region(sh, HOME[b])) for b in "ABC")
+                      and uniform(sh.region(L + 300, T + 148, 60, 25)), message="the joke screen did not come up")
+        # The desktop goes; both monitors keep its picture.
+        desktop.kill()
+        desktop.wait()
+        time.sleep(0.5)
+        shot = s.screenshot()
+        self.assertTrue(shot.region(*second) == before.region(*second), "the second monitor is live")
+        self.assertTrue(shot.region(0, 0, 1024, 256) == before.region(0, 0, 1024, 256), "the primary is live")
+        # A click on the second monitor is outside the dialog: all of it goes.
+        s.click(1024 + 400, 300)
+        s.wait_screen(lambda sh: uniform(sh.region(*second)) and uniform(sh.region(0, 0, 1024, 256)),
+                      message="the frozen screen stayed after a click on the second monitor")
+        self.assertIsNone(s.app.poll())
+        # Restored: both monitors frozen again.
+        restore = subprocess.run(["wine", os.environ["RESTORE_EXE"], "Brain Test"], env=s.env,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.assertEqual(restore.returncode, 0, "no minimised window named Brain Test")
+        s.wait_screen(lambda sh: sh.region(*second) == before.region(*second), message="the second monitor came back live")
+
 
 if __name__ == "__main__":
     main()

@@ -41,8 +41,34 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def start_monitors(heads):
+    """Monitors side by side, as Wine sees them: Xephyr screens joined by
+    Xinerama (without RandR, which would show Wine one screen), inside an Xvfb
+    of their size. heads: (width, height, left, top) each, the primary first.
+    Returns (processes, display name)."""
+    width = max(w + x for w, h, x, y in heads)
+    height = max(h + y for w, h, x, y in heads)
+    host, host_display = start_xvfb(width, height)
+    read, write = os.pipe()
+    screens = [a for w, h, x, y in heads for a in ("-screen", "%dx%d+%d+%d" % (w, h, x, y))]
+    nested = subprocess.Popen(["Xephyr", "-displayfd", str(write), "+xinerama", "-extension", "RANDR", *screens,
+                               "-nolisten", "tcp", "-noreset"],
+                              env=dict(os.environ, DISPLAY=host_display), pass_fds=(write,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            host.kill()
+            raise RuntimeError("Xephyr did not start")
+        number += chunk
+    os.close(read)
+    return [nested, host], ":" + number.decode().strip()
+
+
 class WineSession(Session):
-    def __init__(self, width=1024, height=768, exe_name="JOSTL.exe", dpi=96):
+    def __init__(self, width=1024, height=768, exe_name="JOSTL.exe", dpi=96, heads=None):
         if "WINEPREFIX" not in os.environ:
             raise unittest.SkipTest("run through scripts/with-wine.sh")
         import tempfile
@@ -55,7 +81,12 @@ class WineSession(Session):
         shutil.copy(JOSTL_EXE, self.exe)
         self.profile_dir = os.path.join(appdata(), "JOSTL")
         shutil.rmtree(self.profile_dir, ignore_errors=True)
-        self.xvfb, self.display = start_xvfb(width, height)
+        if heads:
+            servers, self.display = start_monitors(heads)
+            self.xvfb = servers[0]
+            self.procs += servers[1:]
+        else:
+            self.xvfb, self.display = start_xvfb(width, height)
         self.env = dict(wine_env(), DISPLAY=self.display)
         # A fresh server: Wine's desktop takes the display of its first program.
         self._wineserver("-k")
@@ -92,9 +123,10 @@ class WineSession(Session):
             self._reg("delete")
             self.dpi = 96
         self._wineserver("-k")
-        if self.xvfb.poll() is None:
-            self.xvfb.kill()
-            self.xvfb.wait()
+        for p in [self.xvfb] + self.procs[::-1]:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def wait_for(self, predicate, timeout, message):
@@ -108,7 +140,7 @@ class WineSession(Session):
         state = "running" if self.app and self.app.poll() is None else \
             "ended with %s" % (self.app.returncode if self.app else "no program")
         names = []
-        for w in self.windows(None if not self.app else ".*"):
+        for w in self.windows(".*"):
             out = subprocess.run(["xdotool", "getwindowname", str(w)], env=self.env, capture_output=True, text=True)
             names.append("%s %r" % (w, out.stdout.strip()))
         where = os.environ.get("JOSTL_EVIDENCE_DIR")
