@@ -58,14 +58,21 @@ def start_xvfb(width, height, extra_args=()):
          "-nolisten", "tcp", "-noreset", *extra_args],
         pass_fds=(displayfd_w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(displayfd_w)
+    return proc, read_display(displayfd_r, "Xvfb")
+
+
+def read_display(displayfd, server):
+    """The display name an X server started with -displayfd writes; closes the pipe."""
     number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(displayfd_r, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(displayfd_r)
-    return proc, ":" + number.decode().strip()
+    try:
+        while not number.endswith(b"\n"):
+            chunk = os.read(displayfd, 16)
+            if not chunk:
+                raise RuntimeError(server + " did not start")
+            number += chunk
+    finally:
+        os.close(displayfd)
+    return ":" + number.decode().strip()
 
 
 class Session:

@@ -14,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from harness import Image, Session, parse_ppm, start_xvfb  # noqa: E402,F401
+from harness import Image, Session, parse_ppm, read_display, start_xvfb  # noqa: E402,F401
 
 JOSTL_EXE = os.environ.get("JOSTL_EXE", "")
 DIALOG = (285, 290, 453, 188)  # the dialog's outer rectangle, centred on 1024 x 768
@@ -56,15 +56,11 @@ def start_monitors(heads):
                               env=dict(os.environ, DISPLAY=host_display), pass_fds=(write,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            host.kill()
-            raise RuntimeError("Xephyr did not start")
-        number += chunk
-    os.close(read)
-    return [nested, host], ":" + number.decode().strip()
+    try:
+        return [nested, host], read_display(read, "Xephyr")
+    except RuntimeError:
+        host.kill()
+        raise
 
 
 class WineSession(Session):
