@@ -67,15 +67,12 @@ const wl_registry_listener kRegistryListener{
             Output& o = p->outputs.emplace_back();
             o.output = g.Bind<wl_output>(wl_output_interface, 2);
             wayland::ListenToOutput(o.output, o);
-        } else if (g.Is(wl_compositor_interface) && !p->compositor) {
-            p->compositor = g.Bind<wl_compositor>(wl_compositor_interface, 1);
-        } else if (g.Is(wl_shm_interface) && !p->shm) {
-            p->shm = g.Bind<wl_shm>(wl_shm_interface, 1);
-        } else if (g.Is(zxdg_output_manager_v1_interface) && !p->xdgOutputs) {
-            p->xdgOutputs = g.Bind<zxdg_output_manager_v1>(zxdg_output_manager_v1_interface, 1);
-        } else if (g.Is(zwlr_layer_shell_v1_interface) && !p->layerShell) {
-            p->layerShell = g.Bind<zwlr_layer_shell_v1>(zwlr_layer_shell_v1_interface, 1);
+            return;
         }
+        g.BindOnce(p->compositor, wl_compositor_interface, 1);
+        g.BindOnce(p->shm, wl_shm_interface, 1);
+        g.BindOnce(p->xdgOutputs, zxdg_output_manager_v1_interface, 1);
+        g.BindOnce(p->layerShell, zwlr_layer_shell_v1_interface, 1);
     },
     .global_remove = [](void*, wl_registry*, uint32_t) {},
 };

@@ -59,6 +59,13 @@ struct Global {
     Proxy* Bind(const wl_interface& i, uint32_t wanted) const {
         return static_cast<Proxy*>(wl_registry_bind(registry, name, &i, std::min(version, wanted)));
     }
+    // Binds the first global of that interface into `slot`; true when it did.
+    template <class Proxy>
+    bool BindOnce(Proxy*& slot, const wl_interface& i, uint32_t wanted) const {
+        if (slot || !Is(i)) return false;
+        slot = Bind<Proxy>(i, wanted);
+        return true;
+    }
 };
 
 using Clock = std::chrono::steady_clock;

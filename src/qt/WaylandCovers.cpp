@@ -129,19 +129,13 @@ const wl_registry_listener WaylandCovers::kRegistryListener{
                 o.xdg = zxdg_output_manager_v1_get_xdg_output(c->xdgOutputs_, o.output);
                 wayland::ListenToOutput(o.xdg, o);
             }
-        } else if (g.Is(wl_compositor_interface) && !c->compositor_) {
-            c->compositorVersion_ = std::min(version, 4u);
-            c->compositor_ = g.Bind<wl_compositor>(wl_compositor_interface, 4);
-        } else if (g.Is(wl_shm_interface) && !c->shm_) {
-            c->shm_ = g.Bind<wl_shm>(wl_shm_interface, 1);
-        } else if (g.Is(wl_seat_interface) && !c->seat_) {
-            c->seat_ = g.Bind<wl_seat>(wl_seat_interface, 1);
-            wl_seat_add_listener(c->seat_, &kSeatListener, c);
-        } else if (g.Is(zxdg_output_manager_v1_interface) && !c->xdgOutputs_) {
-            c->xdgOutputs_ = g.Bind<zxdg_output_manager_v1>(zxdg_output_manager_v1_interface, 1);
-        } else if (g.Is(zwlr_layer_shell_v1_interface) && !c->layerShell_) {
-            c->layerShell_ = g.Bind<zwlr_layer_shell_v1>(zwlr_layer_shell_v1_interface, 1);
+            return;
         }
+        if (g.BindOnce(c->compositor_, wl_compositor_interface, 4)) c->compositorVersion_ = std::min(version, 4u);
+        if (g.BindOnce(c->seat_, wl_seat_interface, 1)) wl_seat_add_listener(c->seat_, &kSeatListener, c);
+        g.BindOnce(c->shm_, wl_shm_interface, 1);
+        g.BindOnce(c->xdgOutputs_, zxdg_output_manager_v1_interface, 1);
+        g.BindOnce(c->layerShell_, zwlr_layer_shell_v1_interface, 1);
     },
     // A monitor unplugged: its cover goes with it.
     .global_remove = [](void* data, wl_registry*, uint32_t name) {

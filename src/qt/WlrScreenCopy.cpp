@@ -192,20 +192,14 @@ const wl_registry_listener kRegistryListener{
             Output& o = c->outputs.emplace_back();
             o.output = g.Bind<wl_output>(wl_output_interface, 2);
             wayland::ListenToOutput(o.output, o);
-        } else if (g.Is(wl_shm_interface) && !c->shm) {
-            c->shm = g.Bind<wl_shm>(wl_shm_interface, 1);
-        } else if (g.Is(wl_compositor_interface) && !c->compositor) {
-            c->compositor = g.Bind<wl_compositor>(wl_compositor_interface, 1);
-        } else if (g.Is(wl_seat_interface) && !c->seat) {
-            c->seat = g.Bind<wl_seat>(wl_seat_interface, 1);
-            wl_seat_add_listener(c->seat, &kSeatListener, c);
-        } else if (g.Is(zwlr_screencopy_manager_v1_interface) && !c->screencopy) {
-            c->screencopy = g.Bind<zwlr_screencopy_manager_v1>(zwlr_screencopy_manager_v1_interface, 1);
-        } else if (g.Is(zxdg_output_manager_v1_interface) && !c->xdgOutputs) {
-            c->xdgOutputs = g.Bind<zxdg_output_manager_v1>(zxdg_output_manager_v1_interface, 1);
-        } else if (g.Is(zwlr_layer_shell_v1_interface) && !c->layerShell) {
-            c->layerShell = g.Bind<zwlr_layer_shell_v1>(zwlr_layer_shell_v1_interface, 1);
+            return;
         }
+        g.BindOnce(c->shm, wl_shm_interface, 1);
+        g.BindOnce(c->compositor, wl_compositor_interface, 1);
+        if (g.BindOnce(c->seat, wl_seat_interface, 1)) wl_seat_add_listener(c->seat, &kSeatListener, c);
+        g.BindOnce(c->screencopy, zwlr_screencopy_manager_v1_interface, 1);
+        g.BindOnce(c->xdgOutputs, zxdg_output_manager_v1_interface, 1);
+        g.BindOnce(c->layerShell, zwlr_layer_shell_v1_interface, 1);
     },
     .global_remove = [](void*, wl_registry*, uint32_t) {},
 };

@@ -41,12 +41,13 @@ void ScreenCapture::Capture(const RECT& area) {
 }
 
 void ScreenCapture::Paint(HDC dc, const RECT& area, POINT origin) const {
-    // The picture in the window's client coordinates.
-    RECT picture{area_.left - origin.x, area_.top - origin.y, area_.right - origin.x, area_.bottom - origin.y};
-    if (!dc_ || !bitmap_) picture = RECT{};
-    if (dc_ && bitmap_)
+    // The picture in the window's client coordinates; none where the copy failed.
+    RECT picture{};
+    if (dc_ && bitmap_) {
+        picture = {area_.left - origin.x, area_.top - origin.y, area_.right - origin.x, area_.bottom - origin.y};
         BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, dc_, area.left - picture.left,
                area.top - picture.top, SRCCOPY);
+    }
     // Beyond the picture (a screen that grew since): the window's colour.
     HRGN bare = CreateRectRgnIndirect(&area);
     HRGN covered = CreateRectRgnIndirect(&picture);

@@ -32,7 +32,6 @@ std::size_t DecodeUtf8(std::string_view s, std::size_t i, char32_t* out) {
     return len;
 }
 
-
 // Windows-1252 bytes 0x80..0x9F; the five undefined ones map to the C1 controls.
 constexpr char16_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
