@@ -82,6 +82,43 @@ class DesignedFont(unittest.TestCase):
             self.assertTrue(unknown != other, "the window's font is the font system's fallback: widths %d, %d"
                             % (unknown[1], other[1]))
 
+    def test_a_bold_line_has_heavier_stems_than_a_regular_one(self):
+        # Capital I's at 24 points: in each line's middle row, every run of ink is one stem.
+        with Session(W, H) as s:
+            s.write_profile("JOSTL.ini", "[Application]\nTitle=Fonts\nLine1=I I I I\nLine2=I I I I\n"
+                            "Line3=\nLine4=\nLine5=\nLine6=\nLine7=\n[Buttons]\nExit=Quit\nFirst=Yes\n"
+                            "[Font]\nName1=MS Sans Serif\nSize1=24\nName2=MS Sans Serif\nSize2=24\nStyle2=bold\n")
+            s.start()
+            wait_joke_screen(s)
+            shot = s.screenshot()
+            regular, bold = (stems(shot, band) for band in line_bands(shot))
+            self.assertEqual((len(regular), len(bold)), (4, 4), (regular, bold))
+            self.assertGreater(min(bold), max(regular), "stems: regular %r, bold %r" % (regular, bold))
+
+
+def line_bands(img):
+    """(top, bottom) of each line's ink, top to bottom."""
+    rows = sorted({y for _, y in text_pixels(img, LINES)})
+    bands, top = [], rows[0]
+    for a, b in zip(rows, rows[1:] + [None]):
+        if b != a + 1:
+            bands.append((top, a))
+            top = b
+    return bands
+
+
+def stems(img, band):
+    """Widths of the runs of dark pixels across a band's middle row."""
+    y = (band[0] + band[1]) // 2
+    runs, run = [], 0
+    for x in range(LINES[0], LINES[0] + LINES[2]):
+        if sum(img.pixel(x, y)) < 3 * 128:
+            run += 1
+        elif run:
+            runs.append(run)
+            run = 0
+    return runs
+
 
 class CaptionBarOnly(unittest.TestCase):
     """The dialog and the title dialog ask for a border and a caption bar, no icons."""
