@@ -2,9 +2,10 @@
 keys without a window manager, and more than one monitor."""
 import collections
 import subprocess
+import time
 import unittest
 
-from harness import Session, main
+from harness import Session, main, pixels_changed_outside
 import test_config_editor
 from test_joke_screen import DH, DW, button_at, outside_equal, pattern, profile
 
@@ -243,13 +244,38 @@ class EveryMonitor(unittest.TestCase):
         s.start()
         wait_joke_screen(s, left=PL)
         self.wait_left_cover(s)
+        frozen = s.wait_settled((0, 0, SW, H))
         s.click(500, 300)  # on the left monitor
         s.wait_for(lambda: not s.windows(), 10, "the program's windows are still visible")
+        time.sleep(1)
+        self.assertFalse(s.windows(), "a window of the joke came back by itself")
         self.change_desktop(s)
         for w in s.windows("^Prank Test$", visible=False):  # as a task bar would
             s.xdotool("windowactivate", w)
         self.wait_frozen(s, before, "restoring did not freeze every monitor")
-        s.wait_for(lambda: button_at(s.screenshot(), PL + DW - 85, T + 148), 10, "the Quit button is gone")
+        # Both monitors as they were, the dialog's lines and buttons included.
+        try:
+            s.wait_for(lambda: pixels_changed_outside(frozen, s.screenshot(), []) == 0, 10, "")
+        except AssertionError:
+            self.fail("after the restore %d pixels differ from the frozen screen" %
+                      pixels_changed_outside(frozen, s.screenshot(), []))
+        # The keyboard is the backdrop's, not the other monitor's cover.
+        s.key("Return")
+        self.assertEqual(s.wait_exit(), 0, "Enter did not quit after the restore")
+
+    def test_the_keyboard_is_the_backdrops_at_every_start(self):
+        for start in range(5):
+            with self.subTest(start=start):
+                s = self.session(window_manager=True)
+                s.start()
+                wait_joke_screen(s, left=PL)
+                self.wait_left_cover(s)
+                s.key("y")  # hides "&Yes!" on the backdrop; a cover would take it for nothing
+                s.wait_for(lambda: not button_at(s.screenshot(), PL + 10, T + 148) or None, 10,
+                           "the letter did not reach the backdrop")
+                s.key("Return")
+                self.assertEqual(s.wait_exit(), 0, "Enter did not quit")
+                s.close()
 
     def test_a_monitor_unplugged_while_the_joke_runs(self):
         s = self.session(window_manager=True)
