@@ -17,7 +17,7 @@ test_pkgs=("${package_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 x1
 # The Windows program: MinGW-w64 (posix threads) and windres.
 windows_pkgs=(cmake ninja-build make ccache g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 # Its tests: googletest's source built with MinGW, run under Wine in Xvfb.
-windowstest_pkgs=("${windows_pkgs[@]}" googletest wine wine64 xvfb xserver-xephyr xauth xdotool x11-utils imagemagick python3)
+windowstest_pkgs=("${windows_pkgs[@]}" googletest wine wine64 fonts-wine xvfb xserver-xephyr xauth xdotool x11-utils imagemagick python3)
 
 case "${1:-}" in
   run) wanted=("${run_pkgs[@]}") ;;
