@@ -5,8 +5,8 @@ set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ make pkg-config ccache qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
           xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core fonts-wine
-          qt6-wayland libwayland-dev)
-package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
+          qt6-wayland libwayland-dev dpkg-dev)
+package_pkgs=("${run_pkgs[@]}" file)
 # A headless Wayland desktop for the end-to-end tests: sway with Xwayland and
 # the screenshot portal, weston for a desktop without one, input and screenshots.
 wayland_pkgs=(sway swaybg xwayland grim wtype weston dbus-daemon libglib2.0-bin pipewire
