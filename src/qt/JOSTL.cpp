@@ -15,6 +15,7 @@
 #include "platform/PlatformPaths.h"
 #include "ProcessStart.h"
 #include "Program.h"
+#include "SessionBus.h"
 #include "MakeScreenCapture.h"
 #include "startup/Startup.h"
 #include "startup/TerminalAnswers.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     const std::string exePath = jostl::ExecutablePath(argc > 0 && argv[0] ? argv[0] : "");
     if (const auto question = jostl::QuestionAsked(args); question != jostl::CommandLineQuestion::None)
         return AnswerQuestion(question, exePath);
+    StartNoSessionBus();
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("jostl"), nullptr};
     DisplayGuard display;  // without a display: one plain line and exit code 1, not the toolkit's abort
