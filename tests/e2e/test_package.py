@@ -128,6 +128,10 @@ class Package(unittest.TestCase):
         with gzip.open(os.path.join(self.root, "usr/share/doc/jostl/changelog.Debian.gz"), "rt") as f:
             top = f.readline()
         self.assertEqual(top, "jostl (%s) unstable; urgency=medium\n" % self.field("Version"))
+        # And the program's own, as --version says it.
+        said = subprocess.run([os.path.join(self.root, "usr/games/jostl"), "--version"], capture_output=True,
+                              text=True, check=True).stdout
+        self.assertEqual(said.splitlines()[0], "jostl (JOSTL) " + self.field("Version").split("-")[0])
 
     def test_installs_the_program_its_manual_and_its_licence(self):
         files = sorted(os.path.relpath(os.path.join(d, f), self.root)
