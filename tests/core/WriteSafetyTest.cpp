@@ -221,12 +221,24 @@ TEST_F(WriteFaults, LongFileNamesCanBeSaved) {
 TEST_F(WriteFaults, ReadErrorsGiveTheDefaultsAndFailAWrite) {
     fs::create_symlink("/proc/self/pagemap", Path("pagemap.ini"));
     fs::create_symlink("/proc/self/mem", Path("mem.ini"));
-    for (const char* name : {"pagemap.ini", "mem.ini"}) {
+    // 64 GB (sparse) behind a joke's head: far more than memory holds.
+    const std::string head = "[Application]\nTitle=Huge\n";
+    WriteFile(Path("huge.ini"), head);
+    fs::resize_file(Path("huge.ini"), std::uintmax_t{64} << 30);
+    for (const char* name : {"pagemap.ini", "mem.ini", "huge.ini"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadProfile(Path(name)).ReadText("Application", "Title", "JOSTL"), "JOSTL");
         EXPECT_EQ(WriteError([&] { EditProfile(Path(name), {{ProfileStep::Action::WriteText, "Application", "Title", "x"}}); }),
                   "Unable to write to " + Path(name));
     }
+    EXPECT_EQ(fs::file_size(Path("huge.ini")), std::uintmax_t{64} << 30);
+    {
+        std::ifstream in(Path("huge.ini"), std::ios::binary);
+        std::string first(head.size(), '\0');
+        in.read(first.data(), static_cast<std::streamsize>(first.size()));
+        EXPECT_EQ(first, head);
+    }
+    fs::remove(Path("huge.ini"));
     // A read that fails inside a write is a failed write.
     const std::string file = Path("Prank.ini");
     WriteFile(file, "[Application]\nTitle=Old\n");

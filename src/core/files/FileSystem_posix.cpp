@@ -117,6 +117,12 @@ bool WriteAll(int fd, std::string_view data, off_t at) {
 // Reads up to `size` bytes from the start: the size the file had when opened,
 // so files that report no size (as in /proc) read as empty.
 std::optional<std::string> ReadAll(int fd, std::size_t size) {
+    // The profile routines read whole files: one past what a record can hold
+    // is no profile, and read as none rather than tried in memory.
+    if (size > recovery::kLargestContent) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
     std::string bytes = LargeBuffer(size);
     bytes.resize(size);
     std::size_t got = 0;
