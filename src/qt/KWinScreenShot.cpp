@@ -3,6 +3,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,11 +11,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,8 +31,13 @@ const QString kPath = QStringLiteral("/org/kde/KWin/ScreenShot2");
 
 // What KWin answers a program no .desktop file grants the interface.
 const QString kNotAuthorized = QStringLiteral("org.kde.KWin.ScreenShot2.Error.NoAuthorized");
-// KDE's index may take a while to build on a slow disk.
-constexpr int kIndexWaitMs = 15000;
+// KDE's index builder, bounded: a builder that hangs keeps no message away
+// for long.
+constexpr std::chrono::seconds kIndexWait{5};
+// KWin honours a program newly in the index a moment after the builder ends
+// (about 0.6 s measured): asked again for this long.
+constexpr std::chrono::seconds kGrantWait{3};
+constexpr std::chrono::milliseconds kGrantPause{100};
 
 // A few screens of 8K still fit; a broken answer cannot ask for more.
 constexpr qint64 kPictureLimit = qint64(2048) << 20;
@@ -74,24 +82,31 @@ bool ReadAll(int fd, char* into, qint64 size, std::chrono::steady_clock::time_po
 // KWin looks its grants up in KDE's application index: each user's own
 // cache, rebuilt lazily, so right after the package was installed it may not
 // list the package's .desktop file yet (nor can the package rebuild a user's
-// cache). True when an index builder ran.
+// cache). One builder runs: the one whose cache the user has (Plasma 5's or
+// 6's), else the newest there is. True when it ran to its end in time.
 bool RebuildApplicationIndex() {
-    bool rebuilt = false;
-    for (const char* builder : {"kbuildsycoca6", "kbuildsycoca5"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(builder));
-        if (path.isEmpty()) continue;
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(path, {});
-        if (process.waitForFinished(kIndexWaitMs) && process.exitStatus() == QProcess::NormalExit) {
-            rebuilt = true;
-            continue;
-        }
-        process.kill();
-        process.waitForFinished();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const auto hasCache = [&](const char* prefix) {
+        return !QDir(cache).entryList({QString::fromLatin1(prefix) + u'*'}, QDir::Files).isEmpty();
+    };
+    QString path;
+    for (const auto& [builder, prefix] : {std::pair{"kbuildsycoca6", "ksycoca6"}, std::pair{"kbuildsycoca5", "ksycoca5"}}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(builder));
+        if (found.isEmpty()) continue;
+        if (path.isEmpty() || hasCache(prefix)) path = found;
+        if (hasCache(prefix)) break;
     }
-    return rebuilt;
+    if (path.isEmpty()) return false;
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(path, {});
+    if (process.waitForFinished(int(std::chrono::milliseconds(kIndexWait).count())) &&
+        process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    process.kill();
+    process.waitForFinished();
+    return false;
 }
 
 // The command line the process was started with, as the kernel keeps it (Qt
@@ -150,10 +165,25 @@ bool KWinScreenShot::CanServe() {
 QImage KWinScreenShot::Photograph() {
     Answer answer = Capture();
     if (answer.refused) {
-        if (!RunsExecutable(granted_)) HandOverTo(granted_);
-        else if (RebuildApplicationIndex()) answer = Capture();
-        if (answer.refused) throw jostl::ScreenPhotographError(jostl::JokeAsLinkOnKde(granted_.toStdString()));
+        const bool itself = RunsExecutable(granted_);
+        if (!itself) HandOverTo(granted_);
+        if (itself && RebuildApplicationIndex()) {
+            const auto until = std::chrono::steady_clock::now() + kGrantWait;
+            do {
+                std::this_thread::sleep_for(kGrantPause);
+                answer = Capture();
+            } while (answer.refused && std::chrono::steady_clock::now() < until);
+        }
+        if (answer.refused) {
+            const std::vector<std::string> args = OwnCommandLine();
+            const std::string joke = args.empty() ? std::string("jostl") : jostl::ExecutablePath(args[0]);
+            throw jostl::ScreenPhotographError(jostl::JokeAsLinkOnKde(
+                granted_.toStdString(), joke.substr(joke.rfind('/') + 1), itself || QFileInfo::exists(granted_)));
+        }
     }
+    // The picture is the user's whole screen: from now on no process of the
+    // user's may trace this one or read its memory.
+    if (!answer.picture.isNull()) prctl(PR_SET_DUMPABLE, 0);
     return answer.picture;
 }
 
