@@ -430,7 +430,7 @@ private slots:
         QVERIFY2(took.elapsed() < 12000, qPrintable(QString::number(took.elapsed())));
         const QString said = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
         // The joke's own path throughout, whichever program runs it.
-        const QString expected = outcome == "picture" ? outcome
+        const QString expected = outcome == "picture" ? "picture (not dumpable)"
                                                       : "message: This desktop does not let programs photograph the "
                                                         "screen. On KDE Plasma only the installed " + grantedArg +
                                                             " may do so, and " + outcome.arg(grantedArg);

@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QImage>
 
+#include <sys/prctl.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     try {
         const QImage shot = kwin.Photograph();
         got = shot.isNull() ? "nothing" : "picture";
+        // With the picture in memory no other process of the user's may read it.
+        if (prctl(PR_GET_DUMPABLE) == 0) got += " (not dumpable)";
     } catch (const std::exception& e) {
         got = std::string("message: ") + e.what();
     }
