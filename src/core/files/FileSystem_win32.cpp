@@ -509,6 +509,20 @@ bool MoveInto(const std::wstring& tmp, const std::wstring& target, Clock::time_p
     }
 }
 
+// Whether another program holds the file open without sharing its deletion,
+// which a replace needs.
+bool HeldWithoutDeleteSharing(const std::wstring& target) {
+    Handle probe(CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Wine runs the program on a Unix file system.
+bool UnderWine() {
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
 // ---- reading ----
 
 bool Unchanged(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -673,8 +687,13 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
     if (!changed) return true;
 
     // A replace gives the name a new file: where other names link to the old
-    // one, they would keep the old content.
-    if (current && info.nNumberOfLinks > 1) return RewriteInPlace(target, current.get(), info, *changed, content);
+    // one, they would keep the old content. A program holding the file open
+    // without sharing its deletion (only reading and writing, as many
+    // editors and scanners do) keeps any new file off the name, but not a
+    // rewrite. Under Wine a new file would lose the Unix mode (the access
+    // list comes back as other bits) and replace a symbolic link.
+    if (current && (info.nNumberOfLinks > 1 || HeldWithoutDeleteSharing(target) || UnderWine()))
+        return RewriteInPlace(target, current.get(), info, *changed, content);
 
     std::wstring tmp;
     Handle fresh = CreateTemporary(ParentOf(target), NameOf(target), tmp);
