@@ -6,13 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <wayland-client.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -125,6 +129,50 @@ std::vector<std::string> OwnCommandLine() {
     return args;
 }
 
+// The process at the other end of a local socket; 0 where it cannot be told
+// (a display over the network).
+pid_t PeerOf(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? peer.pid : 0;
+}
+
+pid_t ParentOf(pid_t pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (QByteArray line; !(line = status.readLine()).isEmpty();)
+        if (line.startsWith("PPid:")) return pid_t(line.mid(5).trimmed().toLong());
+    return 0;
+}
+
+// Whether the display the program's windows go to is the one of the session
+// whose KWin (`kwin`) would take the picture: its Wayland compositor is that
+// KWin, or its X server is that KWin's Xwayland. Platforms that show nothing
+// to anyone draw on no one's display.
+bool DrawsInSessionOf(pid_t kwin) {
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!gui) return true;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal") return true;
+    if (kwin <= 0) return false;
+    if (platform.startsWith(u"wayland")) {
+        // The compositor WAYLAND_DISPLAY names, where Qt's windows go too.
+        wl_display* display = wl_display_connect(nullptr);
+        if (!display) return false;
+        const pid_t compositor = PeerOf(wl_display_get_fd(display));
+        wl_display_disconnect(display);
+        return compositor == kwin;
+    }
+    if (platform == u"xcb") {
+        auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
+        pid_t server = x11 ? PeerOf(xcb_get_file_descriptor(x11->connection())) : 0;
+        // KWin starts its Xwayland (through a helper of its own, in some versions).
+        for (int generation = 0; generation < 3 && server > 1; ++generation, server = ParentOf(server))
+            if (server == kwin) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool RunsExecutable(const QString& granted) {
@@ -163,6 +211,12 @@ bool KWinScreenShot::CanServe() {
 }
 
 QImage KWinScreenShot::Photograph() {
+    // KWin's picture of its session is for its session's display alone: not
+    // for a display the caller chose (an X server or compositor of its own,
+    // which would hand it the picture).
+    const auto* bus = bus_.interface();
+    if (!DrawsInSessionOf(bus ? pid_t(bus->servicePid(kService).value()) : 0))
+        throw jostl::ScreenPhotographError(jostl::KdePictureStaysInItsSession());
     Answer answer = Capture();
     if (answer.refused) {
         const bool itself = RunsExecutable(granted_);

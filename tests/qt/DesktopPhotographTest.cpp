@@ -370,6 +370,9 @@ private slots:
             << true << true << "late" << "^c- g- (g- )+g\\+$" << "picture";
         QTest::newRow("a copy, the granted program refused too")
             << true << true << "none" << "^c- g-$" << "KDE has not listed it yet: log out and back in, then start Gotcha again.";
+        // The caller's own X server as the display: KWin is never asked, nothing is drawn there.
+        QTest::newRow("the granted program on a display not KWin's")
+            << false << true << "elsewhere" << "^$" << "elsewhere";
         QTest::newRow("the index builder hangs")
             << false << true << "hangs" << "^g-$" << "KDE has not listed it yet: log out and back in, then start Gotcha again.";
     }
@@ -415,13 +418,19 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
         env.insert("PATH", tools);
+        QStringList args{grantedArg};
+        if (index == "elsewhere") {
+            if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("no X display of the test's own");
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            args << "gui";
+        }
         probe.setProcessEnvironment(env);
         // The granted program itself is started as a link named after the joke.
         if (!copy) QVERIFY(QDir().mkpath(dir.filePath("link")) && QFile::link(granted, dir.filePath("link/Gotcha")));
         const QString started = copy ? joke : dir.filePath("link/Gotcha");
         QElapsedTimer took;
         took.start();
-        probe.start(started, {grantedArg});
+        probe.start(started, args);
         QVERIFY(probe.waitForStarted());
         const qint64 pid = probe.processId();
         // The fake KWin answers on this thread: the loop runs meanwhile.
@@ -430,10 +439,12 @@ private slots:
         QVERIFY2(took.elapsed() < 12000, qPrintable(QString::number(took.elapsed())));
         const QString said = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
         // The joke's own path throughout, whichever program runs it.
-        const QString expected = outcome == "picture" ? "picture (not dumpable)"
-                                                      : "message: This desktop does not let programs photograph the "
-                                                        "screen. On KDE Plasma only the installed " + grantedArg +
-                                                            " may do so, and " + outcome.arg(grantedArg);
+        const QString lead = "message: This desktop does not let programs photograph the screen. On KDE Plasma ";
+        const QString expected = outcome == "picture"     ? "picture (not dumpable)"
+                                 : outcome == "elsewhere" ? lead + "the picture is shown only on the display of "
+                                                                   "KWin's own session, and this display is another."
+                                                          : lead + "only the installed " + grantedArg + " may do so, and " +
+                                                                outcome.arg(grantedArg);
         QCOMPARE(said, started + " " + expected);
         QStringList who;
         for (const FakeKWin::Call& c : kwin.calls) {

@@ -25,4 +25,9 @@ std::string JokeAsLinkOnKde(std::string_view installed, std::string_view joke, b
     return lead + ", and KDE has not listed it yet: log out and back in, then start " + std::string(joke) + " again.";
 }
 
+std::string KdePictureStaysInItsSession() {
+    return "On KDE Plasma the picture is shown only on the display of KWin's own session, and this display is "
+           "another.";
+}
+
 }  // namespace jostl

@@ -49,4 +49,8 @@ std::string AllowScreenshotsAgain(std::string_view command);
 // is still refused, that KDE has yet to list it.
 std::string JokeAsLinkOnKde(std::string_view installed, std::string_view joke, bool installedThere);
 
+// The sentence where KWin would give its picture to a program whose display
+// is not KWin's own session's.
+std::string KdePictureStaysInItsSession();
+
 }  // namespace jostl
