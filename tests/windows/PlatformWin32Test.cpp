@@ -575,33 +575,39 @@ TEST_F(WindowsProfile, UnderWineASaveKeepsTheUnixModeAndWritesThroughASymlink) {
 }
 
 TEST_F(WindowsProfile, ARecordWriteKilledBeforeAnOutsideRenameLeavesNothingAfterTheNextSave) {
-    // A hard-linked file's save killed while it wrote its undo record; then
-    // another program saves the file by rename, so it has a new identity:
-    // the next save still clears the record's temporary file.
+    // A save killed while it wrote its undo record (a hard-linked file), or
+    // with the record written (under Wine, where every save rewrites in
+    // place, a file of one name); then another program saves the file by
+    // rename, so it has a new identity: the next save clears what was left.
     const std::string path = Path("Prank.ini");
     const std::string before = "[Application]\r\nTitle=Old\r\n[Notes]\r\n1=" + std::string(5000, '-') + "\r\n";
     fs::create_directories(fs::path(ProfileDir()));
-    const auto temporaries = [&] {
+    const auto left = [&](bool records) {
         std::size_t n = 0;
         for (const auto& e : fs::directory_iterator(fs::path(ProfileDir()))) {
             const std::string name = e.path().filename().string();
-            n += name.rfind(".jostl-", 0) == 0 && name.rfind(".jostl-undo-", 0) != 0;
+            n += name.rfind(".jostl-", 0) == 0 && (name.rfind(".jostl-undo-", 0) == 0) == records;
         }
         return n;
     };
-    std::size_t k = 1;
-    for (;; ++k) {
-        fs::remove(fs::path(path));
-        fs::remove(fs::path(Path("Other.ini")));
-        for (const auto& e : fs::directory_iterator(fs::path(ProfileDir()))) fs::remove(e.path());
-        WriteFile(path, before);
-        ASSERT_TRUE(CreateHardLinkW(fs::path(Path("Other.ini")).c_str(), fs::path(path).c_str(), nullptr));
-        ASSERT_FALSE(RunKilledAt(k, path)) << "no kill left a record's temporary file";
-        if (temporaries() > 0) break;
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    for (const bool record : {false, true}) {
+        SCOPED_TRACE(record ? "the record written" : "killed writing the record");
+        if (record && !wine) continue;  // a file of one name is replaced there, without a record
+        std::size_t k = 1;
+        for (;; ++k) {
+            fs::remove(fs::path(path));
+            fs::remove(fs::path(Path("Other.ini")));
+            for (const auto& e : fs::directory_iterator(fs::path(ProfileDir()))) fs::remove(e.path());
+            WriteFile(path, before);
+            if (!record) ASSERT_TRUE(CreateHardLinkW(fs::path(Path("Other.ini")).c_str(), fs::path(path).c_str(), nullptr));
+            ASSERT_FALSE(RunKilledAt(k, path)) << "no kill left it";
+            if (left(record) > 0) break;
+        }
+        WriteFile(Path("theirs.tmp"), "[Application]\r\nTitle=Theirs\r\n");
+        ASSERT_TRUE(MoveFileExW(fs::path(Path("theirs.tmp")).c_str(), fs::path(path).c_str(), MOVEFILE_REPLACE_EXISTING));
+        EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "Next"}});
+        EXPECT_EQ(ReadFile(path), "[Application]\r\nTitle=Next\r\n");
+        EXPECT_EQ(left(false) + left(true), 0u) << "killed at step " << k;
     }
-    WriteFile(Path("theirs.tmp"), "[Application]\r\nTitle=Theirs\r\n");
-    ASSERT_TRUE(MoveFileExW(fs::path(Path("theirs.tmp")).c_str(), fs::path(path).c_str(), MOVEFILE_REPLACE_EXISTING));
-    EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "Next"}});
-    EXPECT_EQ(ReadFile(path), "[Application]\r\nTitle=Next\r\n");
-    EXPECT_EQ(temporaries(), 0u) << "killed at step " << k;
 }

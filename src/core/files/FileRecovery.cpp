@@ -127,6 +127,11 @@ std::optional<std::string> OldContent(const Head& head, const ReadAt& read) {
     return old;
 }
 
+bool NoLongerNeeded(const Head& head, const std::optional<Named>& named) {
+    if (head.links != 1) return false;
+    return !named || named->id != head.id || (head.birth != 0 && named->birth != head.birth);
+}
+
 bool RewriteUnderRecord(std::string_view content, const std::function<bool()>& moveUntil,
                         const std::function<bool(std::string_view piece, std::uint64_t at)>& write,
                         const std::function<bool(std::uint64_t size)>& cut) {

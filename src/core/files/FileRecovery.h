@@ -97,6 +97,17 @@ std::optional<Verdict> Judge(const Head& head, std::string_view current, FileMar
 // The old content, for a Restore verdict (never longer than the file then).
 std::optional<std::string> OldContent(const Head& head, const ReadAt& read);
 
+// Whether a record can no longer be needed, by what its recorded path now
+// names (`named`: the identity and birth found there; nothing for no file): a
+// record of a file that had one name, where that name gives another file or
+// none (deleted, moved to another disk, replaced by another program's save).
+// A file with several names may still need it through another.
+struct Named {
+    FileId id;
+    std::uint64_t birth = 0;
+};
+bool NoLongerNeeded(const Head& head, const std::optional<Named>& named);
+
 // How long a save's writes to the file may take from the moment it moves
 // `until` on: a file changed later than that was changed by someone else.
 inline constexpr std::chrono::seconds kWriteWindow{30};

@@ -467,13 +467,13 @@ void Tidy(const std::string& dir) {
         if (::lstat(path.c_str(), &named) != 0 || !SameFile(st, named)) continue;
         if (record) {
             const auto head = HeadOf(fd.get(), st);
-            if (!head || recovery::RecordName(head->id) != name || head->links != 1) continue;
+            if (!head || recovery::RecordName(head->id) != name) continue;
             Fd file(::open(head->target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
             struct stat now {};
-            if (file && ::fstat(file.get(), &now) == 0 && IdOf(now) == head->id &&
-                (head->birth == 0 || MarkOf(file.get()).birth == head->birth))
-                continue;  // its file is there: judged when it is read or saved
-            if (!file && errno != ENOENT && errno != ENOTDIR) continue;  // cannot be told
+            std::optional<recovery::Named> named;
+            if (file && ::fstat(file.get(), &now) == 0) named = recovery::Named{IdOf(now), MarkOf(file.get()).birth};
+            else if (file || (errno != ENOENT && errno != ENOTDIR)) continue;  // cannot be told
+            if (!recovery::NoLongerNeeded(*head, named)) continue;  // judged when its file is read or saved
         }
         ::unlink(path.c_str());
     }

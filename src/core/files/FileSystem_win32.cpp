@@ -393,6 +393,41 @@ void RemoveLeftovers(const std::wstring& dir, const std::wstring& forName) {
     FindClose(find);
 }
 
+// Removes the undo records in `place` that can no longer be needed: of a
+// file that had one name, where that name now gives another file or none.
+// Not one a running save holds (it shares no deletion).
+void RemoveStaleRecords(const std::wstring& place) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = FindFirstFileExW((place + L"\\.jostl-undo-*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        Handle rec(CreateFileW((place + L"\\" + found.cFileName).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION ri{};
+        if (!rec || !IsDiskFile(rec.get()) || !GetFileInformationByHandle(rec.get(), &ri) || ri.nNumberOfLinks != 1 ||
+            (ri.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const auto first = ReaderOf(rec.get())(0, recovery::kHeadBytes);
+        const std::uint64_t size = (std::uint64_t(ri.nFileSizeHigh) << 32) | ri.nFileSizeLow;
+        auto head = first ? recovery::ReadHead(*first, size) : std::nullopt;
+        if (!head || Wide(recovery::RecordName(head->id)) != found.cFileName) continue;
+        if (head->target.size() != head->targetSize) {
+            const auto path = ReaderOf(rec.get())(head->targetAt, std::size_t(head->targetSize));
+            if (!path || path->size() != head->targetSize) continue;
+            head->target = *path;
+        }
+        Handle file(CreateFileW(Wide(head->target).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
+        BY_HANDLE_FILE_INFORMATION now{};
+        std::optional<recovery::Named> named;
+        if (file && GetFileInformationByHandle(file.get(), &now)) named = recovery::Named{IdOf(now), 0};
+        else if (file || (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)) continue;
+        if (recovery::NoLongerNeeded(*head, named)) Delete(rec.get());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
 // Writes the undo record of a rewrite in place: the old and the new content,
 // flushed, under the name that the file's identity gives, in the per-user
 // folder (or beside the file). On success `held` keeps it open, unshared for
@@ -680,8 +715,10 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
     }
     if (current) {
         RemoveLeftovers(ParentOf(target), NameOf(target));
-        for (const std::wstring& place : RecordPlaces(target))
+        for (const std::wstring& place : RecordPlaces(target)) {
             RemoveLeftovers(place, Wide(std::string(recovery::kRecordTagName)));
+            RemoveStaleRecords(place);
+        }
     }
     const std::optional<std::string> changed = change(content);
     if (!changed) return true;
