@@ -707,8 +707,9 @@ bool WriteRecord(const std::string& target, const struct stat& file, std::uint64
             if (Step([&] { return ::fchown(fd.get(), root ? file.st_uid : static_cast<uid_t>(-1), file.st_gid); }) != 0 &&
                 root)
                 return fail();
-            if (Step([&] { return ::fchmod(fd.get(), 0600 | (file.st_mode & 0044)); }) != 0) return fail();
         }
+        if ((file.st_mode & 0044) != 0 && Step([&] { return ::fchmod(fd.get(), 0600 | (file.st_mode & 0044)); }) != 0)
+            return fail();
         std::error_code ec;
         recovery::Head head;
         head.id = IdOf(file);
