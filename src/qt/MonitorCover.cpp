@@ -1,5 +1,6 @@
 #include "MonitorCover.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +14,8 @@ TMonitorCover::TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> cap
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), screen_(screen), capture_(std::move(capture)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // The keyboard stays with the backdrop.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     if (owner) setWindowTitle(owner->windowTitle());
     setScreen(screen);
     setGeometry(screen->geometry());
@@ -69,18 +72,46 @@ void TMonitorCover::mousePressEvent(QMouseEvent* event) { emit Clicked(event->gl
 
 namespace {
 
-// A window per monitor.
+// A window per monitor. They go with the owner's minimise, hidden rather
+// than minimised (a minimised window comes back only by asking to be
+// activated, which takes the keyboard), and come back, mapped afresh, once
+// the owner is active again; a cover never keeps the keyboard from it.
 class WindowCovers : public MonitorCovers {
 public:
-    explicit WindowCovers(std::vector<TMonitorCover*> covers) : covers_(std::move(covers)) {
-        for (TMonitorCover* cover : covers_) connect(cover, &TMonitorCover::Clicked, this, &MonitorCovers::Clicked);
+    WindowCovers(std::vector<TMonitorCover*> covers, QWidget* owner) : covers_(std::move(covers)), owner_(owner) {
+        for (TMonitorCover* cover : covers_) {
+            connect(cover, &TMonitorCover::Clicked, this, &MonitorCovers::Clicked);
+            cover->installEventFilter(this);
+        }
+        if (owner_) owner_->installEventFilter(this);
     }
     void Show() override {
+        if (minimised_) return;
         for (TMonitorCover* cover : covers_) cover->ShowCover();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (owner_ && watched == owner_) {
+            if (event->type() == QEvent::WindowStateChange && owner_->isMinimized() && !minimised_) {
+                minimised_ = true;
+                for (TMonitorCover* cover : covers_) cover->hide();
+            } else if (event->type() == QEvent::WindowActivate && minimised_) {
+                minimised_ = false;
+                Show();
+            }
+        } else if (event->type() == QEvent::WindowActivate && owner_ && owner_->isVisible() && !owner_->isMinimized()) {
+            // Given the keyboard (a desktop that focuses every new window):
+            // the backdrop's, where Enter and the buttons' letters work.
+            owner_->activateWindow();
+        }
+        return MonitorCovers::eventFilter(watched, event);
     }
 
 private:
     std::vector<TMonitorCover*> covers_;  // owned by the owner window
+    QPointer<QWidget> owner_;
+    bool minimised_ = false;
 };
 
 }  // namespace
@@ -96,5 +127,5 @@ std::unique_ptr<MonitorCovers> CoverOtherMonitors(ScreenCapture& way, const QScr
     }
     if (covers.empty()) return nullptr;
     for (TMonitorCover* cover : covers) cover->Capture();
-    return std::make_unique<WindowCovers>(std::move(covers));
+    return std::make_unique<WindowCovers>(std::move(covers), owner);
 }
