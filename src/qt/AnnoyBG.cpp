@@ -1,5 +1,6 @@
 #include "AnnoyBG.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -129,11 +130,24 @@ void TBackgroundForm::ShowBackdrop() {
     // first paint arrives: never a black frame first.
     if (!surface_ && !backgroundOffered_) {
         backgroundOffered_ = true;
-        SetBackgroundPicture(*this, desktopImage_);  // elsewhere the first paint shows it
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) SetBackgroundPicture(*this, FirstFrame());
+        // elsewhere the first paint shows it
     }
     showFullScreen();
     raise();
     activateWindow();
+}
+
+// The first paint, done now into an image, lines and buttons included: as
+// the window's background the display shows it the moment it maps, where the
+// picture alone would show a bare dialog until Qt's paint arrives.
+QImage TBackgroundForm::FirstFrame() {
+    const qreal dpr = devicePixelRatioF();
+    QImage frame((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(dpr);
+    render(&frame);
+    frame.setDevicePixelRatio(1.0);
+    return frame;
 }
 
 bool TBackgroundForm::BackdropShown() const { return isVisible() && !isMinimized(); }

@@ -59,6 +59,7 @@ private:
     void FormMouseDown(const QPoint& at);
     void PaintPictureUnder(QWidget* control);
     void ShowCovers();
+    QImage FirstFrame();
     void CaptureDesktop();
     void ButtonAMouseMove() { joke_->ButtonMouseMove(jostl::ButtonA); }
     void ButtonBMouseMove() { joke_->ButtonMouseMove(jostl::ButtonB); }

@@ -14,8 +14,10 @@ TMonitorCover::TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> cap
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), screen_(screen), capture_(std::move(capture)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
-    // The keyboard stays with the backdrop.
+    // The keyboard stays with the backdrop: a window manager that asks gives
+    // the cover none, not even for a click.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     if (owner) setWindowTitle(owner->windowTitle());
     setScreen(screen);
     setGeometry(screen->geometry());

@@ -219,6 +219,30 @@ class SwayJoke:
         d.move(*PARK)
         self.assertTrue(uniform(d.screenshot(), *home, *BUTTON), "ButtonA is still at home")
 
+    def test_the_first_frame_shown_is_the_frozen_screen(self):
+        # Sampled as fast as the compositor copies it, the dialog's place
+        # shows the desktop, then the frozen dialog with its lines and
+        # buttons: never a bare dialog first (through Xwayland the window's
+        # background shows before Qt's first paint).
+        d = self.desktop
+        d.move(*PARK)
+        box = (L, T, DW, DH)
+        desktop = d.screenshot(box)
+        for start in range(3):
+            app = self.start(profile=WIDE)
+            frames = [d.screenshot(box)]
+            while not (button_at(frames[-1], DW - 85, 148) or app.poll() is not None):
+                frames.append(d.screenshot(box))
+                self.assertLess(len(frames), 1000, "the joke screen did not appear")
+            frozen = settled(d)
+            frozen = crop(frozen, box)
+            shown = [f for f in frames if f.region(0, 0, DW, DH) != desktop.region(0, 0, DW, DH)]
+            odd = [n for n, f in enumerate(shown) if differing(f, frozen, [])]
+            self.assertEqual(odd, [], "start %d: %d of %d frames before the frozen screen were something else" %
+                             (start, len(odd), len(shown)))
+            d.key("Return")
+            self.assertEqual(self.wait_exit(app), 0)
+
     def test_the_picture_stays_whole_under_30_jumps(self):
         # Wherever a button was, the photograph with the dialog's lines shows
         # again: after each jump every pixel outside the buttons' current and
