@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include "DesktopSurface.h"
 #include "ScreenCapture.h"
@@ -74,6 +75,9 @@ void TMonitorCover::mousePressEvent(QMouseEvent* event) { emit Clicked(event->gl
 
 namespace {
 
+// Long enough for a click's press, which follows its activation, to minimise first.
+constexpr int kHandOverMs = 150;
+
 // A window per monitor. They go with the owner's minimise, hidden rather
 // than minimised (a minimised window comes back only by asking to be
 // activated, which takes the keyboard), and come back, mapped afresh, once
@@ -102,10 +106,17 @@ protected:
                 minimised_ = false;
                 Show();
             }
-        } else if (event->type() == QEvent::WindowActivate && owner_ && owner_->isVisible() && !owner_->isMinimized()) {
-            // Given the keyboard (a desktop that focuses every new window):
-            // the backdrop's, where Enter and the buttons' letters work.
-            owner_->activateWindow();
+        } else if (event->type() == QEvent::WindowActivate) {
+            // Given the keyboard (a desktop that focuses every new window, or
+            // a click, which minimises): handed to the backdrop, where Enter
+            // and the buttons' letters work, unless a minimise came meanwhile,
+            // which no request to be activated may undo.
+            QPointer<QWidget> cover = static_cast<QWidget*>(watched);
+            QTimer::singleShot(kHandOverMs, this, [this, cover] {
+                if (cover && cover->isActiveWindow() && owner_ && owner_->isVisible() && !owner_->isMinimized() &&
+                    !minimised_)
+                    owner_->activateWindow();
+            });
         }
         return MonitorCovers::eventFilter(watched, event);
     }

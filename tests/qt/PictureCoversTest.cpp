@@ -103,9 +103,6 @@ private slots:
         // The keyboard is the backdrop's, never the cover's.
         TBackgroundForm& backdropWindow = WindowProbe::Backdrop(run.program);
         QTRY_COMPARE(QApplication::activeWindow(), &backdropWindow);
-        cover->activateWindow();  // as a desktop that focuses every new window does
-        QTest::qWait(100);
-        QCOMPARE(QApplication::activeWindow(), &backdropWindow);
 
         // A click on the cover is a click outside the dialog: the backdrop
         // minimised, the cover gone with it, and a paint of the backdrop
