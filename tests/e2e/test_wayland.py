@@ -12,7 +12,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Image, Session, main
+from harness import Image, Session, jump_tables, main
 from wayland_session import Sway, Weston, missing
 
 W, H = 1920, 1080
@@ -66,26 +66,6 @@ def changed_box(a, b, holes=()):
     cols = [x for x in range(a.width)
             if a.region(x, rows[0], 1, rows[-1] - rows[0] + 1) != b.region(x, rows[0], 1, rows[-1] - rows[0] + 1)]
     return cols[0], rows[0], cols[-1] - cols[0] + 1, rows[-1] - rows[0] + 1
-
-
-def jump_tables(w=W, h=H):
-    """Where each joke button jumps, in turn, on the dialog centred on a w x h
-    screen: the first two places by the dialog, then a fixed random series."""
-    l, t = (w - DW) // 2, (h - DH) // 2
-    bw, bh = BUTTON
-    a, b, c = [(l + 10 + 105 * n, t + 148) for n in range(3)]
-    tables = [[a[0], a[1] - 2 * bh], [c[0] - 5, a[1] - 2 * bh]], [[b[0], b[1] - 2 * bh], [b[0] - bw - 24, b[1] - bh // 2]], \
-        [[l + DW - 80, c[1] - 3 * bh], [c[0] + 10, c[1] - 2 * bh]]
-    tables = [[tuple(p) for p in table] for table in tables]
-    state = 0
-    for _ in range(2, 32):
-        for table in tables:
-            place = []
-            for extent, size in ((w, bw), (h, bh)):
-                state = (state * 134775813 + 1) & 0xFFFFFFFF
-                place.append(((state * (extent - 200)) >> 32) + 100 - size)
-            table.append(tuple(place))
-    return tables
 
 
 def settled(desktop):
@@ -251,7 +231,8 @@ class SwayJoke:
         app = self.start_joke(profile=WIDE)
         d.move(*PARK)
         first = settled(d)
-        tables = jump_tables()
+        tables, _ = jump_tables(W, H, L, T)
+        tables = [tables[b] for b in "ABC"]
         homes = [(L + 10 + 105 * b, T + 148) for b in range(3)]
         holes = [(*h, *BUTTON) for h in homes] + [(L + DW - 85, T + 148, *BUTTON), CURSOR]
         places = list(homes)
