@@ -284,6 +284,16 @@ def pixels_changed_outside(a, b, rects):
     return changed
 
 
+def wait_same_picture(session, reference, rects, timeout, message):
+    """Waits until every pixel of the screen outside rects is the reference's;
+    a failure says how many are not."""
+    try:
+        session.wait_for(lambda: pixels_changed_outside(reference, session.screenshot(), rects) == 0, timeout, "")
+    except AssertionError:
+        changed = pixels_changed_outside(reference, session.screenshot(), rects)
+        raise AssertionError("%s: %d pixels differ" % (message, changed)) from None
+
+
 def install_as(session, name):
     """A link to the binary under another name: a joke named `name`."""
     bindir = os.path.join(session.tmp, "bin")

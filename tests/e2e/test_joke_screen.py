@@ -4,7 +4,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Image, Session, jump_tables, main, pixels_changed_outside
+from harness import Image, Session, jump_tables, main, pixels_changed_outside, wait_same_picture
 
 W, H = 1024, 768
 DW, DH = 453, 188                      # the dialog's outer size
@@ -153,14 +153,7 @@ class JokeScreen:
             s.move(2, 2)  # off every place a button takes: one jump per move
             rects = homes + [(x, y) + BUTTON for x, y in place.values()]
             # The button's old place repaints a moment after it moved on.
-            try:
-                s.wait_for(lambda: pixels_changed_outside(first, s.screenshot(), rects) == 0, 3, "")
-            except AssertionError:
-                if os.environ.get("JOSTL_EVIDENCE_DIR"):
-                    first.save(os.path.join(os.environ["JOSTL_EVIDENCE_DIR"], "first.ppm"))
-                    s.screenshot().save(os.path.join(os.environ["JOSTL_EVIDENCE_DIR"], "jump%d.ppm" % (jump + 1)))
-                self.fail("after jump %d (Button%s) %d pixels outside the buttons differ from the first picture" %
-                          (jump + 1, name, pixels_changed_outside(first, s.screenshot(), rects)))
+            wait_same_picture(s, first, rects, 3, "after jump %d (Button%s), outside the buttons" % (jump + 1, name))
 
     def test_accelerator_letters_hide_joke_buttons(self):
         s = self.session()
@@ -263,11 +256,7 @@ class WithOpenbox(JokeScreen, unittest.TestCase):
             s.xdotool("windowactivate", w)
         wait_backdrop(s)
         # The whole frozen screen, the dialog's lines and live buttons included.
-        try:
-            s.wait_for(lambda: pixels_changed_outside(frozen, s.screenshot(), []) == 0, 15, "")
-        except AssertionError:
-            self.fail("after the restore %d pixels differ from the frozen screen" %
-                      pixels_changed_outside(frozen, s.screenshot(), []))
+        wait_same_picture(s, frozen, [], 15, "after the restore")
         s.key("Return")
         self.assertEqual(s.wait_exit(), 0, "Enter did not quit after the restore")
 
@@ -328,11 +317,7 @@ class HighDpi(unittest.TestCase):
                     time.sleep(1)
                     frozen = s.wait_settled((0, 0, W, H))
                     disturb(s)  # every pixel of the backdrop exposed once
-                    try:
-                        s.wait_for(lambda: pixels_changed_outside(frozen, s.screenshot(), []) == 0, 10, "")
-                    except AssertionError:
-                        self.fail("%d pixels differ after the exposure at scale factor %s" %
-                                  (pixels_changed_outside(frozen, s.screenshot(), []), factor))
+                    wait_same_picture(s, frozen, [], 10, "after the exposure at scale factor " + factor)
 
     def test_pixel_exact_at_scale_factors(self):
         # The last case takes the portable capture: the server offers no shared memory.

@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Session, main, pixels_changed_outside
+from harness import Session, main, wait_same_picture
 import test_config_editor
 from test_joke_screen import DH, DW, button_at, outside_equal, pattern, profile
 
@@ -254,11 +254,7 @@ class EveryMonitor(unittest.TestCase):
             s.xdotool("windowactivate", w)
         self.wait_frozen(s, before, "restoring did not freeze every monitor")
         # Both monitors as they were, the dialog's lines and buttons included.
-        try:
-            s.wait_for(lambda: pixels_changed_outside(frozen, s.screenshot(), []) == 0, 10, "")
-        except AssertionError:
-            self.fail("after the restore %d pixels differ from the frozen screen" %
-                      pixels_changed_outside(frozen, s.screenshot(), []))
+        wait_same_picture(s, frozen, [], 10, "after the restore")
         # The keyboard is the backdrop's, not the other monitor's cover.
         s.key("Return")
         self.assertEqual(s.wait_exit(), 0, "Enter did not quit after the restore")

@@ -6,7 +6,7 @@ import time
 import unittest
 
 from wine_harness import DIALOG, Image, WineSession, main, patterned_desktop, windows_path
-from harness import jump_tables, pixels_changed_outside  # noqa: E402  (the path wine_harness adds)
+from harness import jump_tables, wait_same_picture  # noqa: E402  (the path wine_harness adds)
 
 L, T, W, H = DIALOG
 BUTTON = (75, 25)
@@ -99,11 +99,7 @@ class JokeScreen(unittest.TestCase):
                                message="Button%s did not jump to %r" % (name, place[name]))
             self.s.move(2, 2)
             rects = homes + [(bx, by) + BUTTON for bx, by in place.values()]
-            try:
-                self.s.wait_for(lambda: pixels_changed_outside(first, self.s.screenshot(), rects) == 0, 3, "")
-            except AssertionError:
-                self.fail("after jump %d (Button%s) %d pixels outside the buttons differ from the first picture" %
-                          (jump + 1, name, pixels_changed_outside(first, self.s.screenshot(), rects)))
+            wait_same_picture(self.s, first, rects, 3, "after jump %d (Button%s), outside the buttons" % (jump + 1, name))
 
     def test_a_letter_hides_its_button_and_enter_quits(self):
         self.start_joke()
