@@ -7,3 +7,10 @@ class QWidget;
 // decorations, and then managers draw every icon. Sizeable windows keep their
 // resize handles. Call before the window is shown; no effect outside X11.
 void ShowCaptionOnly(QWidget& window, bool sizeable);
+
+// Asks to be handled as a dialog: tiling window managers float it at its own
+// size and place instead of tiling it. Before the window is shown.
+void AskToFloat(QWidget& window);
+// Asks compositors that offer a way not to shadow the window: a shadow would
+// be photographed with it. Before the window is shown.
+void AskForNoShadow(QWidget& window);

@@ -132,9 +132,9 @@ TEST(JokeFlow, TheDialogIsPhotographedOnlyInItsDesignedSizeOrAfterPatience) {
         EXPECT_TRUE(backdrop.photographs.empty());
         if (answered) {
             dialog.bounds = {285, 290, 453, 188};
-            screen.DialogResized();
+            screen.DialogResized();    // judged by the paint it asks for
             screen.FitPatienceOver();  // too late to matter
-            EXPECT_EQ(dialog.repaints, 0);
+            EXPECT_EQ(dialog.repaints, 1);
         } else {
             screen.FitPatienceOver();
             EXPECT_EQ(dialog.repaints, 1);
@@ -143,6 +143,65 @@ TEST(JokeFlow, TheDialogIsPhotographedOnlyInItsDesignedSizeOrAfterPatience) {
         EXPECT_EQ(backdrop.photographs.size(), 1u) << answered;
         EXPECT_TRUE(backdrop.shown);
     }
+}
+
+// A manager that answers in steps (resized first, moved later, or a size
+// still framed otherwise) is asked again, a few times at most.
+TEST(JokeFlow, AnAnswerInAnotherSizeIsAskedAgainAFewTimes) {
+    JokeSettings s = Sample();
+    FakeProgram program;
+    FakeDialog dialog;
+    FakeBackdrop backdrop;
+    JokeScreen screen(s, program, dialog, backdrop);
+    dialog.bounds = {285, 270, 455, 210};
+    screen.DialogCreate();
+    screen.BackdropCreate();
+    for (int answer = 0; answer < kMostFits + 2; ++answer) {
+        screen.DialogPainted();
+        dialog.bounds = {285, 270, 453, 188};
+        screen.DialogResized();  // the designed size, not yet centred
+    }
+    EXPECT_EQ(dialog.fits.size(), std::size_t(kMostFits));
+    EXPECT_TRUE(backdrop.photographs.empty());
+    dialog.bounds = {285, 290, 453, 188};
+    screen.DialogPainted();
+    EXPECT_EQ(backdrop.photographs.size(), 1u);
+}
+
+// Where a compositor draws the screen, the placed, active dialog is
+// photographed once the screen shows it as painted, checked again every
+// frame, or once its own patience is over; a screen that shows it at once
+// costs no check.
+TEST(JokeFlow, ACompositorIsWaitedForUntilTheScreenShowsTheDialog) {
+    for (const bool shows : {true, false}) {
+        JokeSettings s = Sample();
+        FakeProgram program;
+        FakeDialog dialog;
+        FakeBackdrop backdrop;
+        JokeScreen screen(s, program, dialog, backdrop);
+        dialog.shownAsPainted = false;
+        screen.DialogCreate();
+        screen.BackdropCreate();
+        screen.DialogPainted();
+        screen.DialogPainted();  // the check after a frame: still fading in
+        EXPECT_EQ(dialog.showPatience, kShowPatienceMs);
+        EXPECT_EQ(dialog.checksAsked, 2);
+        EXPECT_TRUE(backdrop.photographs.empty());
+        if (shows) {
+            dialog.shownAsPainted = true;
+            screen.DialogPainted();
+            screen.ShowPatienceOver();  // too late to matter
+        } else {
+            screen.ShowPatienceOver();
+            EXPECT_EQ(dialog.repaints, 1);
+            screen.DialogPainted();
+        }
+        EXPECT_EQ(backdrop.photographs.size(), 1u) << shows;
+        EXPECT_EQ(dialog.checksAsked, 2);
+    }
+    Joke j;  // nothing composites
+    EXPECT_EQ(j.dialog.checksAsked, 0);
+    EXPECT_EQ(j.dialog.showPatience, 0);
 }
 
 TEST(JokeFlow, AWindowManagerThatActivatesLaterIsWaitedForWithTheSamePatience) {

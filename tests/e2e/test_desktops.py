@@ -1,0 +1,179 @@
+"""The photograph on the X11 desktops people run (desktops.py starts them):
+composited or not, tiling, with tall caption bars, notification daemons and
+task bars. On each, a few starts: the photographed dialog is the one a bare
+X server shows inside its client area, opaque, at its designed outer size and
+place, with its lines under the caption bar; a notification sent during the
+joke is not drawn over it; a click outside minimises; after a restore Enter
+quits. A desktop whose packages are missing is skipped."""
+import os
+import time
+import unittest
+
+import desktops
+from harness import Session, main
+from test_joke_screen import BUTTON, DH, DW, button_at, pattern, uniform
+
+W, H = 1920, 1080
+L, T = (W - DW) // 2, (H - DH) // 2
+PROFILE = ("[Application]\nTitle=Prank Test\nLine1=Are you &sure?\nLine2=\nLine3=Think hard about it.\n"
+           "Line4=\nLine5=    Choose your answer carefully\nLine6=\nLine7=\n"
+           "[Buttons]\nExit=Quit\nFirst=Yes!\nSecond=Unsure\nThird=Duh!\n")
+# Rows of the dialog, from its top: the lines as a bare X server shows them
+# (line 1 at 30), and the buttons' row with the client area around it.
+LINES = (30, 120)
+BUTTONS = (140, 181)
+SIDE = 8  # the lines' margin; every frame's border is narrower
+# Where a caption bar is taller than the dialog allows for, the lines go down
+# at most this far.
+MOST_SHIFT = 30
+STARTS = 3
+
+
+def band(img, rows, shift=0):
+    return img.region(L + SIDE, T + rows[0] + shift, DW - 2 * SIDE, rows[1] - rows[0])
+
+
+def shown_lines_shift(shot, reference):
+    """How far below the bare server's place the lines stand; None where they are not there."""
+    lines = band(reference, LINES)
+    return next((d for d in range(MOST_SHIFT + 1) if band(shot, LINES, d) == lines), None)
+
+
+def faults(shot, before, reference):
+    """What the frozen screen gets wrong about the dialog, as words."""
+    found = []
+    if band(shot, BUTTONS) != band(reference, BUTTONS):
+        if uniform(shot, L + SIDE, T + BUTTONS[0], DW - 2 * SIDE, 4):
+            found.append("client area misplaced or buttons missing")
+        else:
+            found.append("no opaque dialog at its place")
+    shift = shown_lines_shift(shot, reference)
+    if shift is None:
+        found.append("lines missing or misplaced")
+    else:
+        face = reference.pixel(L + DW // 2, T + LINES[0] - 2)
+        above = shot.region(L + SIDE, T + LINES[0] + shift - 3, DW - 2 * SIDE, 3)
+        if above != bytes(face) * (len(above) // 3):
+            found.append("line 1 over the caption bar")
+    for b in (L + 10, L + DW - 85):
+        if not button_at(shot, b, T + 148):
+            found.append("a button not at its home place (%d)" % b)
+            break
+    # The frame's edges: the desktop just outside them, the frame just inside.
+    mid_x, mid_y = L + DW // 2, T + DH // 2
+    for outside, inside, edge in (((L - 1, mid_y), (L, mid_y), "left"), ((L + DW, mid_y), (L + DW - 1, mid_y), "right"),
+                                  ((mid_x, T - 1), (mid_x, T), "top"), ((mid_x, T + DH), (mid_x, T + DH - 1), "bottom")):
+        if shot.pixel(*outside) != before.pixel(*outside) or shot.pixel(*inside) == before.pixel(*inside):
+            found.append("outer edge not at the design's (%s)" % edge)
+    return found
+
+
+def start_joke(s, timeout=30):
+    """Starts the joke and returns the settled frozen screen."""
+    s.start()
+    s.wait_for(lambda: any(g[2] >= W and g[3] >= H for g in map(s.geometry, s.windows())), timeout,
+               "no full-screen window")
+    return s.wait_settled((0, 0, W, H), timeout)
+
+
+def stop(s):
+    if s.app and s.app.poll() is None:
+        s.app.kill()
+        s.app.wait()
+
+
+_reference = []
+
+
+def reference():
+    """The frozen screen without a window manager, the dialog as designed."""
+    if not _reference:
+        with Session(W, H) as s:
+            s.write_profile("JOSTL.ini", PROFILE)
+            s.set_root_picture(pattern(W, H, 7))
+            shot = start_joke(s)
+            s.wait_for(lambda: button_at(s.screenshot(), L + DW - 85, T + 148), 20, "no joke screen")
+            _reference.append(s.screenshot())
+    return _reference[0]
+
+
+def open_desktop(name):
+    s = desktops.desktop_session(name, W, H)
+    s.write_profile("JOSTL.ini", PROFILE)
+    s.set_root_picture(pattern(W, H, 7))
+    time.sleep(0.3)
+    return s
+
+
+def photograph_starts(s, starts, name=""):
+    """Each start's (faults, seconds to the settled picture)."""
+    ref = reference()
+    results = []
+    for _ in range(starts):
+        stop(s)
+        time.sleep(0.3)
+        before = s.screenshot()
+        t0 = time.monotonic()
+        shot = start_joke(s)
+        if os.environ.get("JOSTL_MATRIX_SHOTS"):  # for a person to look at
+            shot.save(os.path.join(os.environ["JOSTL_MATRIX_SHOTS"], "%s-%d.ppm" % (name, len(results))))
+        results.append((faults(shot, before, ref), time.monotonic() - t0))
+    return results
+
+
+def print_matrix(starts, names=()):
+    import collections
+    for name in names or desktops.DESKTOPS:
+        if desktops.missing(name):
+            print("%-9s skipped: %s not installed" % (name, " ".join(desktops.missing(name))))
+            continue
+        s = open_desktop(name)
+        try:
+            results = photograph_starts(s, starts, name)
+        except AssertionError as e:
+            results = [([str(e)], 0)]
+        finally:
+            s.close()
+        good = sum(1 for f, _ in results if not f)
+        tally = collections.Counter(x for f, _ in results for x in f)
+        print("%-9s %d/%d as designed; %s" % (name, good, len(results),
+                                             "; ".join("%dx %s" % (n, x) for x, n in tally.items()) or "-"),
+              flush=True)
+
+
+class Desktop:
+    """One desktop, a few starts; the subclasses name it."""
+    name = None
+
+    def setUp(self):
+        gone = desktops.missing(self.name)
+        if gone:
+            self.skipTest("not installed: " + " ".join(gone))
+        self.s = open_desktop(self.name)
+        self.addCleanup(self.s.close)
+
+    def test_the_photograph_and_the_joke(self):
+        s = self.s
+        for start, (found, _) in enumerate(photograph_starts(s, STARTS)):
+            self.assertEqual(found, [], "start %d" % (start + 1))
+        frozen = s.screenshot()
+        # A notification during the joke is not drawn over it.
+        desktops.notify(s)
+        time.sleep(1.5)
+        self.assertEqual(s.wait_settled((0, 0, W, H)).data, frozen.data, "something was drawn over the frozen screen")
+        # A click outside minimises; a restore brings the same picture, and Enter quits.
+        s.click(L - 20, T + 50)
+        s.wait_for(lambda: not s.windows(), 10, "a click outside did not minimise")
+        for w in s.windows("^Prank Test$", visible=False):  # as a task bar would
+            s.xdotool("windowactivate", w)
+        s.wait_for(lambda: s.screenshot().data == frozen.data, 15, "the restored screen is not the frozen one")
+        s.key("Return")
+        self.assertEqual(s.wait_exit(), 0)
+
+
+for _name in desktops.DESKTOPS:
+    globals()["Test_" + _name] = type("Test_" + _name, (Desktop, unittest.TestCase), {"name": _name})
+del _name
+
+if __name__ == "__main__":
+    main()
