@@ -123,7 +123,23 @@ void TBackgroundForm::ShowCovers() {
     if (covers_) covers_->Show();
 }
 
+// The server fills every exposed part of the surface from its picture: a
+// button that moved off, a restore, the first map before any paint of ours.
+// With the lines drawn into it, every such exposure shows them too.
+void TBackgroundForm::PutLinesOnPicture() {
+    linesOnPicture_ = true;
+    const qreal dpr = devicePixelRatioF();
+    for (int n = 0; n < kLineCount; ++n) {
+        TLineLabel* line = Label(n);
+        QImage picture = line->Picture();
+        picture.setOffset((QPointF(line->mapTo(surface_, QPoint(0, 0))) * dpr).toPoint());
+        if (!capture_->DrawOnPicture(picture)) return;
+        line->ShowPicture(picture);
+    }
+}
+
 void TBackgroundForm::ShowBackdrop() {
+    if (surface_ && !linesOnPicture_) PutLinesOnPicture();
     ShowCovers();
     // The display fills the window with its picture as it maps, before the
     // first paint arrives: never a black frame first.

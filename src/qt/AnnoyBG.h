@@ -58,6 +58,7 @@ private:
     void FormPaint();
     void FormMouseDown(const QPoint& at);
     void PaintPictureUnder(QWidget* control);
+    void PutLinesOnPicture();
     void ShowCovers();
     void CaptureDesktop();
     void ButtonAMouseMove() { joke_->ButtonMouseMove(jostl::ButtonA); }
@@ -83,4 +84,5 @@ private:
     bool painting_ = false;               // inside the backdrop's own paint
     bool prefaulted_ = false;
     bool backgroundOffered_ = false;      // the picture offered to the display as the window's background
+    bool linesOnPicture_ = false;         // the lines drawn into the picture the server keeps
 };

@@ -5,18 +5,32 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
+#include <QList>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QStringList>
 
 #include "base/StartupMarks.h"
 
 namespace {
 
-// Tahoma, regular and bold. Its 8-point widths come closest to the designed
-// face: the 26 capitals and 26 small letters take 313 pixels against 323 in
-// Wine's bitmap "MS Sans Serif" (DejaVu Sans: 353). That bitmap face itself is
-// left out: it offers one 13-pixel strike in one style, whatever size or style
-// a joke asks for.
-constexpr const char* kFaceFiles[] = {"tahoma.ttf", "tahomabd.ttf"};
+// Tahoma. Its 8-point widths come closest to the designed face: the 26
+// capitals and 26 small letters take 313 pixels against 323 in Wine's bitmap
+// "MS Sans Serif" (DejaVu Sans: 353). That bitmap face itself is left out: it
+// offers one 13-pixel strike in one style, whatever size or style a joke asks
+// for.
+constexpr const char* kRegularFile = "tahoma.ttf";
+// Its bold only where it is bolder: Wine's has the regular face's stems (15
+// pixels at 300 dpi, where DejaVu Sans Bold has 29), and without a bold face
+// the font engine emboldens the regular one, as Windows does its bitmap face.
+constexpr const char* kBoldFile = "tahomabd.ttf";
+
+// The width of a small l at 100 pixels: a plain stem in a sans-serif face.
+qreal StemWidth(const QString& path) {
+    const QRawFont font(path, 100);
+    const QList<quint32> glyphs = font.isValid() ? font.glyphIndexesForString(QStringLiteral("l")) : QList<quint32>();
+    return glyphs.isEmpty() ? 0 : font.pathForGlyph(glyphs.first()).boundingRect().width();
+}
 
 constexpr const char* kDesignedNames[] = {"MS Sans Serif", "MS San Serif", "MS Shell Dlg"};
 
@@ -42,11 +56,13 @@ bool IsInstalled(const QString& family) {
 void LoadDesignedFonts(const QString& directory) {
     Known().clear();  // new faces and names
     QString family;
-    for (const char* file : kFaceFiles) {
-        const QString path = QDir(directory).filePath(QLatin1String(file));
-        if (!QFile::exists(path)) continue;
-        const int id = QFontDatabase::addApplicationFont(path);
-        if (id >= 0 && family.isEmpty()) family = QFontDatabase::applicationFontFamilies(id).value(0);
+    const QString regular = QDir(directory).filePath(QLatin1String(kRegularFile));
+    const int id = QFile::exists(regular) ? QFontDatabase::addApplicationFont(regular) : -1;
+    if (id >= 0) {
+        family = QFontDatabase::applicationFontFamilies(id).value(0);
+        const QString bold = QDir(directory).filePath(QLatin1String(kBoldFile));
+        // A bold face a fifth heavier than the regular is visibly bold.
+        if (QFile::exists(bold) && StemWidth(bold) > 1.2 * StemWidth(regular)) QFontDatabase::addApplicationFont(bold);
     }
     if (!family.isEmpty()) {
         for (const char* name : kDesignedNames) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +19,13 @@ public:
     // The height of one line of text in the label's own font, text or not.
     int LineHeight() const;
 
+    // The line as it looks, in device pixels: what it paints, also where
+    // the display draws it by itself from a picture.
+    QImage Picture() const;
+    // From now on the line paints `picture` (from Picture()), pixel for
+    // pixel what the display shows of it, until its text changes.
+    void ShowPicture(const QImage& picture);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // A line has no click action, and a click on it is not a click on the backdrop.
@@ -25,4 +33,5 @@ protected:
 
 private:
     QString text_;
+    QImage picture_;
 };

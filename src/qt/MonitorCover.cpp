@@ -1,6 +1,9 @@
 #include "MonitorCover.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -66,6 +69,23 @@ void TMonitorCover::paintEvent(QPaintEvent*) {
 }
 
 void TMonitorCover::mousePressEvent(QMouseEvent* event) { emit Clicked(event->globalPosition().toPoint()); }
+
+// The keyboard belongs to the backdrop: a window manager that activates a
+// cover (a restore through it, a click, Alt+Tab) hands it on, and keys that
+// still arrive here go there.
+bool TMonitorCover::event(QEvent* event) {
+    QWidget* owner = parentWidget();
+    if (event->type() == QEvent::WindowActivate && owner && owner->isVisible() && !owner->isMinimized()) {
+        QTimer::singleShot(0, owner, [owner] {
+            if (owner->isVisible() && !owner->isMinimized()) owner->activateWindow();
+        });
+    }
+    return QWidget::event(event);
+}
+
+void TMonitorCover::keyPressEvent(QKeyEvent* event) {
+    if (QWidget* owner = parentWidget()) QCoreApplication::sendEvent(owner, event);
+}
 
 namespace {
 

@@ -15,6 +15,8 @@ bool ScreenCapture::CaptureAsBackground(const QWidget&, const QWidget&) { return
 
 QImage ScreenCapture::Piece(const QRect&) { return {}; }
 
+bool ScreenCapture::DrawOnPicture(const QImage&) { return false; }
+
 QImage GrabWithQt(const QWidget& onScreen) {
     QScreen* screen = onScreen.screen();
     if (!screen) return {};

@@ -49,6 +49,11 @@ public:
     // A piece of the picture kept by CaptureAsBackground, in device pixels
     // relative to the screen, in Capture's format. Null outside it.
     virtual QImage Piece(const QRect& device);
+    // Draws `piece` (32-bit, device pixels, at its offset from the screen's
+    // corner) into the picture kept by CaptureAsBackground, so that the server
+    // shows it wherever it fills the window from then on. False where there
+    // is no such picture.
+    virtual bool DrawOnPicture(const QImage& piece);
 };
 
 // Qt's portable grab of the root window, through the display connection.

@@ -78,6 +78,22 @@ std::optional<ScreenOnRoot> FindScreen(xcb_connection_t* c, const QWidget& onScr
     return ScreenOnRoot{tree->root, geometry->depth, rect};
 }
 
+// A 32-bit image into a drawable at (x, y), in bands that fit one request each.
+void PutImage(xcb_connection_t* c, xcb_drawable_t target, std::uint8_t depth, const QImage& image, int x, int y) {
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, target, 0, nullptr);
+    const std::size_t bytesPerLine = std::size_t(image.bytesPerLine());
+    const std::size_t limit = std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64;
+    const int band = std::max<int>(1, int(limit / bytesPerLine));
+    for (int row = 0; row < image.height(); row += band) {
+        const int rows = std::min(band, image.height() - row);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target, gc, std::uint16_t(image.width()), std::uint16_t(rows),
+                      std::int16_t(x), std::int16_t(y + row), 0, depth,
+                      std::uint32_t(bytesPerLine * std::size_t(rows)), image.constScanLine(row));
+    }
+    xcb_free_gc(c, gc);
+}
+
 xcb_visualid_t RootVisual(xcb_connection_t* c, xcb_window_t root) {
     for (auto s = xcb_setup_roots_iterator(xcb_get_setup(c)); s.rem; xcb_screen_next(&s)) {
         if (s.data->root == root) return s.data->root_visual;
@@ -132,7 +148,19 @@ public:
         // Not waited for: the server copies while the program carries on.
         xcb_flush(c_);
         picture_ = pixmap;
+        window_ = window;
+        depth_ = screen->depth;
         size_ = rect.size();
+        return true;
+    }
+
+    bool DrawOnPicture(const QImage& piece) override {
+        if (picture_ == XCB_NONE || piece.depth() != 32) return false;
+        PutImage(c_, picture_, depth_, piece, piece.offset().x(), piece.offset().y());
+        // The server may have taken a copy of the background when it was set:
+        // set again, it is the picture as it is now.
+        xcb_change_window_attributes(c_, window_, XCB_CW_BACK_PIXMAP, &picture_);
+        xcb_flush(c_);
         return true;
     }
 
@@ -205,6 +233,8 @@ private:
 
     xcb_connection_t* c_;
     xcb_pixmap_t picture_ = XCB_NONE;
+    xcb_window_t window_ = XCB_NONE;  // the surface whose background it is
+    std::uint8_t depth_ = 0;
     QSize size_;
 };
 
@@ -228,19 +258,7 @@ bool SetBackgroundPicture(const QWidget& window, const QImage& picture) {
         std::free(error);
         return false;
     }
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, pixmap, 0, nullptr);
-    // In bands that fit one request each.
-    const std::size_t bytesPerLine = std::size_t(picture.bytesPerLine());
-    const std::size_t limit = std::size_t(xcb_get_maximum_request_length(c)) * 4 - 64;
-    const int band = std::max<int>(1, int(limit / bytesPerLine));
-    for (int y = 0; y < picture.height(); y += band) {
-        const int rows = std::min(band, picture.height() - y);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, std::uint16_t(picture.width()), std::uint16_t(rows), 0,
-                      std::int16_t(y), 0, geometry->depth, std::uint32_t(bytesPerLine * std::size_t(rows)),
-                      picture.constScanLine(y));
-    }
-    xcb_free_gc(c, gc);
+    PutImage(c, pixmap, geometry->depth, picture, 0, 0);
     xcb_change_window_attributes(c, target, XCB_CW_BACK_PIXMAP, &pixmap);
     // The window holds the pixmap now.
     xcb_free_pixmap(c, pixmap);

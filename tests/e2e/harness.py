@@ -243,6 +243,47 @@ class Session:
         return path
 
 
+def jump_tables(screen_w, screen_h, left, top, dialog_w=453, button=(75, 25)):
+    """The three joke buttons' 32 places each, as the program draws them
+    (fixed seed), and their home places: ({"A": [...], ...}, {"A": (x, y), ...})."""
+    w, h = button
+    home = {"A": (left + 10, top + 148)}
+    home["B"] = (home["A"][0] + w + 30, top + 148)
+    home["C"] = (home["B"][0] + w + 30, top + 148)
+    a, b, c = home["A"], home["B"], home["C"]
+    tables = {"A": [(a[0], a[1] - 2 * h), (c[0] - 5, a[1] - 2 * h)],
+              "B": [(b[0], b[1] - 2 * h), (b[0] - (w + 24), b[1] - h // 2)],
+              "C": [(left + dialog_w - 80, c[1] - 3 * h), (c[0] + 10, c[1] - 2 * h)]}
+    state = 0
+
+    def draw(n):
+        nonlocal state
+        state = (state * 134775813 + 1) & 0xFFFFFFFF
+        return (state * n) >> 32
+    for _ in range(30):
+        for name in "ABC":
+            x = draw(screen_w - 200) + 100 - w
+            y = draw(screen_h - 200) + 100 - h
+            tables[name].append((x, y))
+    return tables, home
+
+
+def pixels_changed_outside(a, b, rects):
+    """Pixels that differ between two screenshots outside every (x, y, w, h) of rects."""
+    changed = 0
+    row = a.width * 3
+    for y in range(a.height):
+        i = y * row
+        if a.data[i:i + row] == b.data[i:i + row]:
+            continue
+        spans = [(x, x + w) for x, ry, w, h in rects if ry <= y < ry + h]
+        for x in range(a.width):
+            if a.data[i + 3 * x:i + 3 * x + 3] != b.data[i + 3 * x:i + 3 * x + 3] and \
+                    not any(x0 <= x < x1 for x0, x1 in spans):
+                changed += 1
+    return changed
+
+
 def install_as(session, name):
     """A link to the binary under another name: a joke named `name`."""
     bindir = os.path.join(session.tmp, "bin")

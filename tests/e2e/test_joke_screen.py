@@ -4,7 +4,7 @@ import subprocess
 import time
 import unittest
 
-from harness import Image, Session, main
+from harness import Image, Session, jump_tables, main, pixels_changed_outside
 
 W, H = 1024, 768
 DW, DH = 453, 188                      # the dialog's outer size
@@ -27,6 +27,15 @@ def profile(run=""):
             "".join("Line%d=\n" % n for n in range(2, 8)) +
             "[Buttons]\nExit=Quit\nFirst=Yes!\nSecond=Unsure\nThird=Duh!\n"
             "[Exit]\nRun=%s\n" % run)
+
+
+def full_lines():
+    """Seven lines across the dialog's whole width, the last bold and larger:
+    every place a button leaves over them shows whether the line came back."""
+    text = "Send the EXE and INI files to a deserving, unsuspecting friend, then wait and see"
+    return ("[Application]\nTitle=Prank Test\n" + "".join("Line%d=%d) %s\n" % (n, n, text) for n in range(1, 8)) +
+            "[Buttons]\nExit=Quit\nFirst=Yes!\nSecond=Unsure\nThird=Duh!\n"
+            "[Font]\nStyle7=bold\nSize7=12\n")
 
 
 def uniform(img, x, y, w, h):
@@ -121,6 +130,38 @@ class JokeScreen:
         s.wait_for(lambda: button_at(s.screenshot(), *second) and uniform(s.screenshot(), *first, *BUTTON), 10,
                    "ButtonA did not move on to its second place")
 
+    def test_lines_stay_whole_where_buttons_jumped_away(self):
+        s = self.session()
+        s.write_profile("JOSTL.ini", full_lines())
+        s.set_root_picture(pattern(W, H, 3))
+        self.start_joke(s)
+        first = s.wait_settled((L, T, DW, DH))
+        tables, home = jump_tables(W, H, L, T)
+        place = dict(home)
+        homes = [(x, y) + BUTTON for x, y in home.values()]
+        for jump in range(30):
+            name = "ABC"[jump % 3]
+            x, y = place[name]
+            # Buttons may overlap: the pointer goes where no other button covers this one.
+            others = [(ox, oy) + BUTTON for other, (ox, oy) in place.items() if other != name]
+            s.move(*next((px, py) for py in range(y + 2, y + 24, 4) for px in range(x + 2, x + 74, 4)
+                         if not any(ox <= px < ox + ow and oy <= py < oy + oh for ox, oy, ow, oh in others)))
+            place[name] = tables[name][jump // 3]
+            new = place[name] + BUTTON
+            s.wait_for(lambda: s.screenshot().region(*new) != first.region(*new), 10,
+                       "Button%s did not jump to %r" % (name, place[name]))
+            s.move(2, 2)  # off every place a button takes: one jump per move
+            rects = homes + [(x, y) + BUTTON for x, y in place.values()]
+            # The button's old place repaints a moment after it moved on.
+            try:
+                s.wait_for(lambda: pixels_changed_outside(first, s.screenshot(), rects) == 0, 3, "")
+            except AssertionError:
+                if os.environ.get("JOSTL_EVIDENCE_DIR"):
+                    first.save(os.path.join(os.environ["JOSTL_EVIDENCE_DIR"], "first.ppm"))
+                    s.screenshot().save(os.path.join(os.environ["JOSTL_EVIDENCE_DIR"], "jump%d.ppm" % (jump + 1)))
+                self.fail("after jump %d (Button%s) %d pixels outside the buttons differ from the first picture" %
+                          (jump + 1, name, pixels_changed_outside(first, s.screenshot(), rects)))
+
     def test_accelerator_letters_hide_joke_buttons(self):
         s = self.session()
         self.start_joke(s)
@@ -169,9 +210,11 @@ class WithOpenbox(JokeScreen, unittest.TestCase):
 
     def test_a_click_outside_minimises_and_restoring_shows_the_same_picture(self):
         s = self.session()
+        s.write_profile("JOSTL.ini", full_lines())
         s.set_root_picture(pattern(W, H, 5))
         before = s.screenshot()
         self.start_joke(s)
+        frozen = s.wait_settled((L, T, DW, DH))
         s.click(L - 1, T + 50)  # one pixel left of the dialog
         s.wait_for(lambda: not s.windows(), 10, "the program's windows are still visible")
         self.assertTrue(outside_equal(s.screenshot(), before, (0, 0, 0, 0)), "the real desktop is not back")
@@ -179,9 +222,14 @@ class WithOpenbox(JokeScreen, unittest.TestCase):
         for w in s.windows("^Prank Test$", visible=False):  # as a task bar would
             s.xdotool("windowactivate", w)
         wait_backdrop(s)
-        wait_outside_equal(s, before, 15, "restoring did not show the frozen screen")
-        # The backdrop, with its live buttons, is above the real dialog again.
-        s.wait_for(lambda: button_at(s.screenshot(), L + DW - 85, T + 148), 10, "the Quit button is gone")
+        # The whole frozen screen, the dialog's lines and live buttons included.
+        try:
+            s.wait_for(lambda: pixels_changed_outside(frozen, s.screenshot(), []) == 0, 15, "")
+        except AssertionError:
+            self.fail("after the restore %d pixels differ from the frozen screen" %
+                      pixels_changed_outside(frozen, s.screenshot(), []))
+        s.key("Return")
+        self.assertEqual(s.wait_exit(), 0, "Enter did not quit after the restore")
 
 
     def test_the_dialog_is_photographed_with_the_caption_of_the_active_window(self):
@@ -200,6 +248,30 @@ class WithOpenbox(JokeScreen, unittest.TestCase):
                 # inactive once the backdrop has the keyboard.
                 s.wait_for(active_caption, 5, "the caption in the picture is not the active one's")
                 s.close()
+
+
+class UnderLoad(unittest.TestCase):
+    """Whatever the order of map, exposure, activation and first paint on a
+    busy machine, every start shows the same picture."""
+
+    def test_every_start_on_a_busy_machine_shows_the_same_picture(self):
+        busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(os.cpu_count() or 2)]
+        self.addCleanup(lambda: [p.kill() or p.wait() for p in busy])
+        for window_manager in (False, True):
+            pictures = []
+            for start in range(10):
+                with self.subTest(window_manager=window_manager, start=start):
+                    with Session(W, H, window_manager=window_manager) as s:
+                        s.write_profile("JOSTL.ini", full_lines())
+                        s.set_root_picture(pattern(W, H, 11))
+                        s.start()
+                        wait_backdrop(s)
+                        s.wait_for(lambda: button_at(s.screenshot(), L + DW - 85, T + 148), 30,
+                                   "the joke screen did not appear")
+                        shot = s.wait_settled((0, 0, W, H), timeout=30)
+                        pictures.append(shot)
+                        changed = pixels_changed_outside(pictures[0], shot, [])
+                        self.assertEqual(changed, 0, "%d pixels differ from the first start's picture" % changed)
 
 
 class HighDpi(unittest.TestCase):

@@ -2,9 +2,10 @@
 keys without a window manager, and more than one monitor."""
 import collections
 import subprocess
+import time
 import unittest
 
-from harness import Session, main
+from harness import Session, main, pixels_changed_outside
 import test_config_editor
 from test_joke_screen import DH, DW, button_at, outside_equal, pattern, profile
 
@@ -81,6 +82,43 @@ class DesignedFont(unittest.TestCase):
                             % (unknown[1], designed[1]))
             self.assertTrue(unknown != other, "the window's font is the font system's fallback: widths %d, %d"
                             % (unknown[1], other[1]))
+
+    def test_a_bold_line_has_heavier_stems_than_a_regular_one(self):
+        # Capital I's at 24 points: in each line's middle row, every run of ink is one stem.
+        with Session(W, H) as s:
+            s.write_profile("JOSTL.ini", "[Application]\nTitle=Fonts\nLine1=I I I I\nLine2=I I I I\n"
+                            "Line3=\nLine4=\nLine5=\nLine6=\nLine7=\n[Buttons]\nExit=Quit\nFirst=Yes\n"
+                            "[Font]\nName1=MS Sans Serif\nSize1=24\nName2=MS Sans Serif\nSize2=24\nStyle2=bold\n")
+            s.start()
+            wait_joke_screen(s)
+            shot = s.screenshot()
+            regular, bold = (stems(shot, band) for band in line_bands(shot))
+            self.assertEqual((len(regular), len(bold)), (4, 4), (regular, bold))
+            self.assertGreater(min(bold), max(regular), "stems: regular %r, bold %r" % (regular, bold))
+
+
+def line_bands(img):
+    """(top, bottom) of each line's ink, top to bottom."""
+    rows = sorted({y for _, y in text_pixels(img, LINES)})
+    bands, top = [], rows[0]
+    for a, b in zip(rows, rows[1:] + [None]):
+        if b != a + 1:
+            bands.append((top, a))
+            top = b
+    return bands
+
+
+def stems(img, band):
+    """Widths of the runs of dark pixels across a band's middle row."""
+    y = (band[0] + band[1]) // 2
+    runs, run = [], 0
+    for x in range(LINES[0], LINES[0] + LINES[2]):
+        if sum(img.pixel(x, y)) < 3 * 128:
+            run += 1
+        elif run:
+            runs.append(run)
+            run = 0
+    return runs
 
 
 class CaptionBarOnly(unittest.TestCase):
@@ -206,13 +244,38 @@ class EveryMonitor(unittest.TestCase):
         s.start()
         wait_joke_screen(s, left=PL)
         self.wait_left_cover(s)
+        frozen = s.wait_settled((0, 0, SW, H))
         s.click(500, 300)  # on the left monitor
         s.wait_for(lambda: not s.windows(), 10, "the program's windows are still visible")
+        time.sleep(1)
+        self.assertFalse(s.windows(), "a window of the joke came back by itself")
         self.change_desktop(s)
         for w in s.windows("^Prank Test$", visible=False):  # as a task bar would
             s.xdotool("windowactivate", w)
         self.wait_frozen(s, before, "restoring did not freeze every monitor")
-        s.wait_for(lambda: button_at(s.screenshot(), PL + DW - 85, T + 148), 10, "the Quit button is gone")
+        # Both monitors as they were, the dialog's lines and buttons included.
+        try:
+            s.wait_for(lambda: pixels_changed_outside(frozen, s.screenshot(), []) == 0, 10, "")
+        except AssertionError:
+            self.fail("after the restore %d pixels differ from the frozen screen" %
+                      pixels_changed_outside(frozen, s.screenshot(), []))
+        # The keyboard is the backdrop's, not the other monitor's cover.
+        s.key("Return")
+        self.assertEqual(s.wait_exit(), 0, "Enter did not quit after the restore")
+
+    def test_the_keyboard_is_the_backdrops_at_every_start(self):
+        for start in range(5):
+            with self.subTest(start=start):
+                s = self.session(window_manager=True)
+                s.start()
+                wait_joke_screen(s, left=PL)
+                self.wait_left_cover(s)
+                s.key("y")  # hides "&Yes!" on the backdrop; a cover would take it for nothing
+                s.wait_for(lambda: not button_at(s.screenshot(), PL + 10, T + 148) or None, 10,
+                           "the letter did not reach the backdrop")
+                s.key("Return")
+                self.assertEqual(s.wait_exit(), 0, "Enter did not quit")
+                s.close()
 
     def test_a_monitor_unplugged_while_the_joke_runs(self):
         s = self.session(window_manager=True)

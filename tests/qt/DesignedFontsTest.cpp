@@ -19,13 +19,16 @@ QFontInfo Resolved(const char* family, bool bold) {
 }  // namespace
 
 // Each test runs in a process of its own: substitutions last for the process.
+// Wine's Tahoma Bold is no heavier than its regular face: bold is the
+// regular face emboldened.
 TEST(DesignedFonts, DesignedNamesStandForWinesTahomaInBothWeights) {
     LoadDesignedFonts();
     for (const char* name : {"MS Sans Serif", "MS San Serif", "MS Shell Dlg"}) {
         for (const bool bold : {false, true}) {
             const QFontInfo info = Resolved(name, bold);
             EXPECT_EQ(info.family(), QStringLiteral("Tahoma")) << name;
-            EXPECT_EQ(info.styleName(), bold ? QStringLiteral("Bold") : QStringLiteral("Regular")) << name;
+            EXPECT_EQ(info.styleName(), QStringLiteral("Regular")) << name;
+            EXPECT_EQ(info.bold(), bold) << name;
         }
         EXPECT_EQ(InstalledFamilyOr(QString::fromLatin1(name), QStringLiteral("Window")), QString::fromLatin1(name));
     }
