@@ -167,7 +167,11 @@ void TAnnoyForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+bool TAnnoyForm::Framed() const { return !activationExpected_ || WindowFramed(*this); }
+
 bool TAnnoyForm::nativeEventFilter(const QByteArray&, void* message, qintptr*) {
     if (joke_ && IsActiveWindowChange(message)) joke_->DialogActivated();
+    // Judged again by a paint once framed.
+    if (IsFramingChange(message, *this)) update();
     return false;
 }

@@ -30,6 +30,7 @@ public:
     void StartFitPatience(int milliseconds) override;
     void Repaint() override;
     bool Activated() const override;
+    bool Framed() const override;
     std::optional<std::int32_t> ClientTop() const override;
     bool ShownAsPainted() const override;
     void CheckShownSoon() override;
@@ -50,7 +51,7 @@ private:
 
     jostl::JokeScreen* joke_ = nullptr;
     DesignedForm form_;
-    bool activationExpected_ = false;  // a window manager will activate it once mapped
+    bool activationExpected_ = false;  // a window manager runs: it frames and activates it once mapped
     bool composited_ = false;          // a compositor draws the screen
     bool checkPending_ = false;
 };

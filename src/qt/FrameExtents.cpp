@@ -94,6 +94,28 @@ std::optional<QMargins> FrameExtentsNow(const QWidget& window) {
     return ReadExtents(c, static_cast<xcb_window_t>(window.winId()), XcbAtom(c, "_NET_FRAME_EXTENTS"));
 }
 
+bool WindowFramed(const QWidget& window) {
+    xcb_connection_t* c = Connection();
+    if (!c) return true;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t state = XcbAtom(c, "WM_STATE");
+    Freed r{xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, state, 0, 2), nullptr)};
+    if (!r || r->format != 32 || xcb_get_property_value_length(r.reply) < 4) return false;
+    const xcb_atom_t extents = XcbAtom(c, "_NET_FRAME_EXTENTS");
+    return !ManagerSupports(c, RootOf(c), extents) || ReadExtents(c, id, extents).has_value();
+}
+
+bool IsFramingChange(const void* xcbEvent, const QWidget& window) {
+    const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+    if (change->window != static_cast<xcb_window_t>(window.winId())) return false;
+    xcb_connection_t* c = Connection();
+    static const xcb_atom_t state = c ? XcbAtom(c, "WM_STATE") : xcb_atom_t(XCB_ATOM_NONE);
+    static const xcb_atom_t extents = c ? XcbAtom(c, "_NET_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
+    return change->atom == state || change->atom == extents;
+}
+
 bool ScreenComposited(const QWidget& window) {
     xcb_connection_t* c = Connection();
     if (!c) return false;

@@ -25,6 +25,12 @@ bool IsActiveWindowChange(const void* xcbEvent);
 // device pixels; nothing without a frame or off X11.
 std::optional<QMargins> FrameExtentsNow(const QWidget& window);
 
+// Whether the window manager has taken `window` in: it names its state, and
+// its frame where it tells frames at all.
+bool WindowFramed(const QWidget& window);
+// Whether an X event is a change of what says so for `window`.
+bool IsFramingChange(const void* xcbEvent, const QWidget& window);
+
 // Whether a compositing manager draws the screen of `window`: then what a
 // window paints reaches the screen a frame or more later, perhaps faded in.
 bool ScreenComposited(const QWidget& window);

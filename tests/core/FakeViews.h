@@ -31,6 +31,7 @@ struct FakeDialog : DialogView {
     void StartFitPatience(int ms) override { patience = ms; }
     void Repaint() override { ++repaints; }
     bool Activated() const override { return active; }
+    bool Framed() const override { return framed; }
     std::optional<std::int32_t> ClientTop() const override { return clientTop; }
     bool ShownAsPainted() const override { return shownAsPainted; }
     void CheckShownSoon() override { ++checksAsked; }
@@ -38,6 +39,7 @@ struct FakeDialog : DialogView {
     std::string caption;
     std::optional<std::int32_t> clientTop;
     bool shownAsPainted = true;
+    bool framed = true;
     int checksAsked = 0, showPatience = 0;
     Rect bounds{285, 290, 453, 188};  // centred on 1024 x 768
     bool hidden = false;

@@ -135,6 +135,10 @@ TEST(JokeFlow, TheDialogIsPhotographedOnlyInItsDesignedSizeOrAfterPatience) {
             screen.DialogResized();    // judged by the paint it asks for
             screen.FitPatienceOver();  // too late to matter
             EXPECT_EQ(dialog.repaints, 1);
+            // It keeps its place for a few frames first.
+            for (int check = 0; check < kQuietChecks; ++check) screen.DialogPainted();
+            EXPECT_EQ(dialog.checksAsked, kQuietChecks);
+            EXPECT_TRUE(backdrop.photographs.empty());
         } else {
             screen.FitPatienceOver();
             EXPECT_EQ(dialog.repaints, 1);
@@ -164,7 +168,52 @@ TEST(JokeFlow, AnAnswerInAnotherSizeIsAskedAgainAFewTimes) {
     EXPECT_EQ(dialog.fits.size(), std::size_t(kMostFits));
     EXPECT_TRUE(backdrop.photographs.empty());
     dialog.bounds = {285, 290, 453, 188};
+    for (int check = 0; check <= kQuietChecks; ++check) screen.DialogPainted();
+    EXPECT_EQ(backdrop.photographs.size(), 1u);
+}
+
+// A window manager that frames the dialog after its first paint: its outer
+// bounds count only once it is framed.
+TEST(JokeFlow, TheDialogIsJudgedOnlyOnceFramed) {
+    JokeSettings s = Sample();
+    FakeProgram program;
+    FakeDialog dialog;
+    FakeBackdrop backdrop;
+    JokeScreen screen(s, program, dialog, backdrop);
+    dialog.framed = false;  // the designed bounds, but only as long as it has no frame
+    screen.DialogCreate();
+    screen.BackdropCreate();
     screen.DialogPainted();
+    EXPECT_TRUE(backdrop.photographs.empty());
+    EXPECT_TRUE(dialog.fits.empty());
+    dialog.framed = true;
+    screen.DialogPainted();
+    EXPECT_EQ(backdrop.photographs.size(), 1u);
+}
+
+// A fitted dialog moved by a late answer to an older request, in the frames
+// it must keep its place, is judged afresh and asked again.
+TEST(JokeFlow, AFittedDialogMovedLaterIsAskedAgain) {
+    JokeSettings s = Sample();
+    FakeProgram program;
+    FakeDialog dialog;
+    FakeBackdrop backdrop;
+    JokeScreen screen(s, program, dialog, backdrop);
+    dialog.bounds = {284, 270, 455, 212};
+    screen.DialogCreate();
+    screen.BackdropCreate();
+    screen.DialogPainted();
+    dialog.bounds = {285, 290, 453, 188};
+    screen.DialogResized();
+    screen.DialogPainted();
+    dialog.bounds = {285, 290, 455, 212};  // the older request carried out now
+    screen.DialogResized();
+    for (int check = 0; check <= kQuietChecks; ++check) screen.DialogPainted();
+    EXPECT_EQ(dialog.fits.size(), 2u);
+    EXPECT_TRUE(backdrop.photographs.empty());
+    dialog.bounds = {285, 290, 453, 188};
+    screen.DialogResized();
+    for (int check = 0; check <= kQuietChecks; ++check) screen.DialogPainted();
     EXPECT_EQ(backdrop.photographs.size(), 1u);
 }
 

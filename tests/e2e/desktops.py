@@ -71,6 +71,49 @@ class X:
         self.lib.XCloseDisplay(self.dpy)
 
 
+def set_wallpaper(s, image):
+    """Makes an RGB Image the desktop's wallpaper as wallpaper setters do: the
+    root window's background, named in _XROOTPMAP_ID for compositors, which
+    otherwise leave the screen unrepainted where no window is."""
+    c = ctypes
+    lib = c.CDLL("libX11.so.6")
+    lib.XOpenDisplay.restype = c.c_void_p
+    lib.XOpenDisplay.argtypes = [c.c_char_p]
+    for f in ("XDefaultRootWindow", "XCreatePixmap", "XInternAtom"):
+        getattr(lib, f).restype = c.c_ulong
+    lib.XDefaultRootWindow.argtypes = [c.c_void_p]
+    lib.XDefaultVisual.restype = lib.XDefaultGC.restype = lib.XCreateImage.restype = c.c_void_p
+    lib.XDefaultVisual.argtypes = lib.XDefaultGC.argtypes = lib.XDefaultDepth.argtypes = [c.c_void_p, c.c_int]
+    lib.XCreatePixmap.argtypes = [c.c_void_p, c.c_ulong, c.c_uint, c.c_uint, c.c_uint]
+    lib.XCreateImage.argtypes = [c.c_void_p, c.c_void_p, c.c_uint, c.c_int, c.c_int, c.c_char_p, c.c_uint, c.c_uint,
+                                 c.c_int, c.c_int]
+    lib.XPutImage.argtypes = [c.c_void_p, c.c_ulong, c.c_void_p, c.c_void_p, c.c_int, c.c_int, c.c_int, c.c_int,
+                              c.c_uint, c.c_uint]
+    lib.XInternAtom.argtypes = [c.c_void_p, c.c_char_p, c.c_int]
+    lib.XChangeProperty.argtypes = [c.c_void_p, c.c_ulong, c.c_ulong, c.c_ulong, c.c_int, c.c_int, c.c_void_p, c.c_int]
+    lib.XSetWindowBackgroundPixmap.argtypes = [c.c_void_p, c.c_ulong, c.c_ulong]
+    lib.XClearWindow.argtypes = [c.c_void_p, c.c_ulong]
+    lib.XSetCloseDownMode.argtypes = [c.c_void_p, c.c_int]
+    lib.XCloseDisplay.argtypes = [c.c_void_p]
+    dpy = lib.XOpenDisplay(s.display.encode())
+    root = lib.XDefaultRootWindow(dpy)
+    depth = lib.XDefaultDepth(dpy, 0)
+    rgb = image.data
+    bgrx = bytearray(len(rgb) // 3 * 4)
+    bgrx[0::4], bgrx[1::4], bgrx[2::4] = rgb[2::3], rgb[1::3], rgb[0::3]
+    data = c.create_string_buffer(bytes(bgrx))
+    pixmap = lib.XCreatePixmap(dpy, root, image.width, image.height, depth)
+    ximage = lib.XCreateImage(dpy, lib.XDefaultVisual(dpy, 0), depth, 2, 0, data, image.width, image.height, 32, 0)
+    lib.XPutImage(dpy, pixmap, lib.XDefaultGC(dpy, 0), ximage, 0, 0, 0, 0, image.width, image.height)
+    id_ = c.c_ulong(pixmap)
+    for name in (b"_XROOTPMAP_ID", b"ESETROOT_PMAP_ID"):
+        lib.XChangeProperty(dpy, root, lib.XInternAtom(dpy, name, 0), 20, 32, 0, c.byref(id_), 1)  # XA_PIXMAP
+    lib.XSetWindowBackgroundPixmap(dpy, root, pixmap)
+    lib.XClearWindow(dpy, root)
+    lib.XSetCloseDownMode(dpy, 1)  # RetainPermanent: the pixmap outlives this connection
+    lib.XCloseDisplay(dpy)  # the image's data stays Python's: closed before it is freed
+
+
 def start_bus(s):
     """A session bus of the Session's own, for the desktops that want one."""
     r, w = os.pipe()

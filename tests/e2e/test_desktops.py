@@ -27,6 +27,7 @@ SIDE = 8  # the lines' margin; every frame's border is narrower
 # at most this far.
 MOST_SHIFT = 30
 STARTS = 3
+AROUND = (L - 40, T - 40, DW + 80, DH + 80)  # the dialog and what its frame and shadow may cover
 
 
 def band(img, rows, shift=0):
@@ -61,9 +62,12 @@ def faults(shot, before, reference):
             break
     # The frame's edges: the desktop just outside them, the frame just inside.
     mid_x, mid_y = L + DW // 2, T + DH // 2
+    # A window manager's shadow, which no hint turns off, darkens the desktop.
     for outside, inside, edge in (((L - 1, mid_y), (L, mid_y), "left"), ((L + DW, mid_y), (L + DW - 1, mid_y), "right"),
                                   ((mid_x, T - 1), (mid_x, T), "top"), ((mid_x, T + DH), (mid_x, T + DH - 1), "bottom")):
-        if shot.pixel(*outside) != before.pixel(*outside) or shot.pixel(*inside) == before.pixel(*inside):
+        desktop = before.pixel(*outside)
+        shadowed = all(a <= b for a, b in zip(shot.pixel(*outside), desktop))
+        if not shadowed or shot.pixel(*inside) == before.pixel(*inside):
             found.append("outer edge not at the design's (%s)" % edge)
     return found
 
@@ -91,18 +95,33 @@ def reference():
         with Session(W, H) as s:
             s.write_profile("JOSTL.ini", PROFILE)
             s.set_root_picture(pattern(W, H, 7))
-            shot = start_joke(s)
+            start_joke(s)
             s.wait_for(lambda: button_at(s.screenshot(), L + DW - 85, T + 148), 20, "no joke screen")
             _reference.append(s.screenshot())
     return _reference[0]
 
 
 def open_desktop(name):
-    s = desktops.desktop_session(name, W, H)
-    s.write_profile("JOSTL.ini", PROFILE)
-    s.set_root_picture(pattern(W, H, 7))
-    time.sleep(0.3)
+    """The desktop, with the joke's file."""
+    s = Session(W, H)
+    try:
+        s.write_profile("JOSTL.ini", PROFILE)
+        desktops.start_desktop(s, name)
+        # A wallpaper, where the desktop draws the root window's; set once the
+        # compositor runs, which then draws it too.
+        desktops.set_wallpaper(s, pattern(W, H, 7))
+        s.desktop = s.wait_settled(AROUND).region(*AROUND)
+    except BaseException:
+        s.close()
+        raise
     return s
+
+
+def desktop_back(s):
+    """The screen once the last start's windows are gone, faded out where a
+    compositor fades."""
+    shot = s.screenshot()
+    return shot if shot.region(*AROUND) == s.desktop else None
 
 
 def photograph_starts(s, starts, name=""):
@@ -111,12 +130,12 @@ def photograph_starts(s, starts, name=""):
     results = []
     for _ in range(starts):
         stop(s)
-        time.sleep(0.3)
-        before = s.screenshot()
+        before = s.wait_for(lambda: desktop_back(s), 15, "the desktop did not come back after the last start")
         t0 = time.monotonic()
         shot = start_joke(s)
         if os.environ.get("JOSTL_MATRIX_SHOTS"):  # for a person to look at
             shot.save(os.path.join(os.environ["JOSTL_MATRIX_SHOTS"], "%s-%d.ppm" % (name, len(results))))
+            before.save(os.path.join(os.environ["JOSTL_MATRIX_SHOTS"], "%s-%d-before.ppm" % (name, len(results))))
         results.append((faults(shot, before, ref), time.monotonic() - t0))
     return results
 

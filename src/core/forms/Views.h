@@ -55,6 +55,9 @@ public:
     // The active window, with the caption a window manager draws for it; or
     // where nothing will activate it later than it was shown.
     virtual bool Activated() const { return true; }
+    // Taken in by the window manager, in the frame it draws: until then its
+    // outer bounds are not final. Always where none manages windows.
+    virtual bool Framed() const { return true; }
     // The top of the client area, in the backdrop's coordinates, where the
     // window manager's frame makes it known.
     virtual std::optional<std::int32_t> ClientTop() const { return std::nullopt; }

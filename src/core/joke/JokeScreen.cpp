@@ -90,6 +90,7 @@ bool JokeScreen::DesignedPlace() const {
 
 bool JokeScreen::DialogPlaced() {
     if (fit_ == Fit::Done) return true;
+    if (!dialogView_.Framed()) return false;
     if (DesignedPlace()) {
         fit_ = Fit::Done;
         return true;
@@ -103,7 +104,15 @@ bool JokeScreen::DialogPlaced() {
 }
 
 bool JokeScreen::DialogReady() {
-    if (patienceOver_ || (DialogPlaced() && dialogView_.Activated())) return true;
+    if (patienceOver_) return true;
+    if (DialogPlaced() && dialogView_.Activated()) {
+        // A manager that had to be asked may still be carrying out an older
+        // request: fitted, the dialog must keep its place for a moment.
+        if (fits_ == 0 || quietChecks_ >= kQuietChecks) return true;
+        ++quietChecks_;
+        dialogView_.CheckShownSoon();
+        return false;
+    }
     if (!patienceStarted_) {
         patienceStarted_ = true;
         dialogView_.StartFitPatience(fit_ == Fit::Asked ? kFitPatienceMs : kActivationPatienceMs);
@@ -124,8 +133,9 @@ bool JokeScreen::DialogShown() {
 // Judged at the next paint: a manager may answer in more than one step, so
 // one that is not yet the designed size is asked again.
 void JokeScreen::DialogResized() {
-    if (desktopTaken_ || fit_ != Fit::Asked) return;
+    if (desktopTaken_ || fit_ == Fit::NotAsked || (fit_ == Fit::Done && fits_ == 0)) return;
     fit_ = Fit::NotAsked;
+    quietChecks_ = 0;
     dialogView_.Repaint();
 }
 

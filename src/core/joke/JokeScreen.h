@@ -31,6 +31,8 @@ constexpr int kShowPatienceMs = 1500;
 // How often a window manager is asked to fit the dialog: one that places the
 // frame in a second step gets a second request.
 constexpr int kMostFits = 3;
+// How many checks, a frame apart, a fitted dialog must keep its place.
+constexpr int kQuietChecks = 5;
 
 constexpr int kScreenButtons = int(std::size(backdrop::kButtons));
 
@@ -130,6 +132,7 @@ private:
     bool desktopTaken_ = false;
     enum class Fit { NotAsked, Asked, Done } fit_ = Fit::NotAsked;
     int fits_ = 0;
+    int quietChecks_ = 0;
     bool patienceStarted_ = false;
     bool patienceOver_ = false;
     bool showPatienceStarted_ = false;
