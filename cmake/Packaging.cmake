@@ -12,7 +12,8 @@
 # version and the Debian revision. Its date stands in for the last commit's
 # where the source has no history (an unpacked archive).
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian ${PROJECT_SOURCE_DIR}/LICENSE)
+             ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian
+             ${CMAKE_CURRENT_LIST_DIR}/jostl.metainfo.xml)
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian _jostl_changelog)
 list(GET _jostl_changelog 0 _jostl_changelog_top)
 if(NOT _jostl_changelog_top MATCHES "^jostl \\(([^-]+)-([0-9]+)\\) ")
@@ -33,15 +34,10 @@ execute_process(COMMAND date -u -d "${_jostl_changelog_date}" +%Y-%m-%d
 
 # The licence as the machine-readable copyright file: LICENSE's notice and
 # text under the format's fields, the text indented, its blank lines as " .".
-file(READ ${PROJECT_SOURCE_DIR}/LICENSE _jostl_licence)
-if(NOT _jostl_licence MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.+)$")
-  message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line followed by the licence's text")
-endif()
-set(_jostl_copyright_holder "${CMAKE_MATCH_1}")
-string(STRIP "${CMAKE_MATCH_2}" _jostl_licence_text)
-string(REGEX REPLACE "\n\n" "\n.\n" _jostl_licence_text "${_jostl_licence_text}")
+string(REGEX REPLACE "\n\n" "\n.\n" _jostl_licence_text "${JOSTL_LICENCE_TEXT}")
 string(REGEX REPLACE "\n" "\n " _jostl_licence_text " ${_jostl_licence_text}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The JOSTL developers <jostl-feedback@example.org>")
+set(_jostl_copyright_holder "${JOSTL_COPYRIGHT_HOLDER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The JOSTL developers <${JOSTL_CONTACT}>")
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/debian/copyright CONTENT
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: JOSTL
@@ -55,6 +51,37 @@ ${_jostl_licence_text}
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/jostl.6 ${PROJECT_BINARY_DIR}/debian/jostl.6 @ONLY)
 
+# The software centres' entry, its releases one per changelog entry, newest
+# first: the version, the date and the entry's items.
+set(JOSTL_APPSTREAM_ID org.example.jostl)
+set(JOSTL_RELEASES "")
+set(_release_items "")
+file(READ ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian _jostl_changelog_lines)
+string(REPLACE ";" "\\;" _jostl_changelog_lines "${_jostl_changelog_lines}")
+string(REPLACE "\n" ";" _jostl_changelog_lines "${_jostl_changelog_lines}")
+foreach(_line IN LISTS _jostl_changelog_lines)
+  string(REPLACE "&" "&amp;" _text "${_line}")
+  string(REPLACE "<" "&lt;" _text "${_text}")
+  string(REPLACE ">" "&gt;" _text "${_text}")
+  if(_line MATCHES "^jostl \\(([^-]+)-[0-9]+\\) ")
+    set(_release_version ${CMAKE_MATCH_1})
+    set(_release_items "")
+  elseif(_text MATCHES "^  \\* (.*)$")
+    string(APPEND _release_items "</li>\n          <li>${CMAKE_MATCH_1}")
+  elseif(_text MATCHES "^    +(.*)$")
+    string(APPEND _release_items " ${CMAKE_MATCH_1}")
+  elseif(_line MATCHES "^ -- .*>  (.*)$")
+    execute_process(COMMAND date -u -d "${CMAKE_MATCH_1}" +%Y-%m-%d
+                    OUTPUT_VARIABLE _release_date OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(REGEX REPLACE "^</li>\n *" "" _release_items "${_release_items}")
+    string(APPEND JOSTL_RELEASES "    <release version=\"${_release_version}\" date=\"${_release_date}\">\n"
+                                 "      <description>\n        <ul>\n          ${_release_items}</li>\n"
+                                 "        </ul>\n      </description>\n    </release>\n")
+  endif()
+endforeach()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/jostl.metainfo.xml
+               ${PROJECT_BINARY_DIR}/debian/${JOSTL_APPSTREAM_ID}.metainfo.xml @ONLY)
+
 # Compressed as Debian wants its documents: the most, and without the name
 # and date that gzip would otherwise write into the header.
 function(jostl_gzip source compressed)
@@ -67,6 +94,9 @@ add_custom_target(jostl_package_docs ALL
 
 # Debian puts games in /usr/games and their manual pages in section 6.
 install(TARGETS jostl RUNTIME DESTINATION games)
+# Stripped as Debian strips: also the compilers' names (.comment).
+install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/jostl\" COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${PROJECT_BINARY_DIR}/debian/jostl.6.gz DESTINATION share/man/man6)
 install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.Debian.gz
         DESTINATION share/doc/jostl)
@@ -75,6 +105,13 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION share/lint
 # .desktop file names and grants its screenshot interface; a joke is a link to
 # /usr/games/jostl, and KWin judges the executable the process runs.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/jostl.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_BINARY_DIR}/debian/${JOSTL_APPSTREAM_ID}.metainfo.xml DESTINATION share/metainfo)
+# The icon: drawn to scale, and at the sizes menus and panels ask for.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/jostl.svg DESTINATION share/icons/hicolor/scalable/apps)
+foreach(_size 16 22 24 32 48 64 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/jostl-${_size}.png
+          DESTINATION share/icons/hicolor/${_size}x${_size}/apps RENAME jostl.png)
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME jostl)

@@ -5,19 +5,20 @@ set -euo pipefail
 
 run_pkgs=(cmake ninja-build g++ make pkg-config ccache qt6-base-dev libgl-dev libxcb1-dev libxcb-shm0-dev
           xvfb xauth xdotool x11-utils openbox imagemagick fonts-dejavu-core fonts-wine
-          qt6-wayland libwayland-dev)
-package_pkgs=("${run_pkgs[@]}" dpkg-dev file)
+          qt6-wayland libwayland-dev dpkg-dev)
+package_pkgs=("${run_pkgs[@]}" file)
 # A headless Wayland desktop for the end-to-end tests: sway with Xwayland and
 # the screenshot portal, weston for a desktop without one, input and screenshots.
 wayland_pkgs=(sway swaybg xwayland grim wtype weston dbus-daemon libglib2.0-bin pipewire
               xdg-desktop-portal xdg-desktop-portal-wlr xdg-desktop-portal-gtk)
-# lintian judges the package against Debian's conventions.
+# lintian, hardening-check (devscripts), desktop-file-validate and appstreamcli judge the package.
 test_pkgs=("${package_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 x11-xserver-utils strace lintian
+           devscripts desktop-file-utils appstream
            "${wayland_pkgs[@]}")
 # The Windows program: MinGW-w64 (posix threads) and windres.
 windows_pkgs=(cmake ninja-build make ccache g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 # Its tests: googletest's source built with MinGW, run under Wine in Xvfb.
-windowstest_pkgs=("${windows_pkgs[@]}" googletest wine wine64 xvfb xserver-xephyr xauth xdotool x11-utils imagemagick python3)
+windowstest_pkgs=("${windows_pkgs[@]}" googletest wine wine64 fonts-wine xvfb xserver-xephyr xauth xdotool x11-utils imagemagick python3)
 
 case "${1:-}" in
   run) wanted=("${run_pkgs[@]}") ;;

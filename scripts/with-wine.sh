@@ -20,6 +20,11 @@ mkdir -p "$WINEPREFIX"
 wineserver -p </dev/null >/dev/null 2>&1
 # The services wineboot starts keep their output open too: files, not pipes.
 wineboot -i </dev/null >"$root/wineboot.log" 2>&1
+# The fonts every Windows has (MS Sans Serif, Tahoma, ...): Debian's Wine does
+# not find its own in /usr/share/wine/fonts and draws every face in DejaVu Sans.
+for font in /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon; do
+  [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
 reg() { wine reg add "$@" /f </dev/null >>"$root/wineboot.log" 2>&1; }
 # Without a window manager: Wine's own frames, and no 2 s stall on every hide.
 reg 'HKCU\Software\Wine\X11 Driver' /v Managed /d N

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 
+#include "AppIcon.h"
 #include "startup/Messages.h"
 
 namespace {
@@ -12,6 +13,10 @@ JostlApplication::JostlApplication(int& argc, char** argv) : QApplication(argc, 
     // A native control does not drag its siblings into native windows of
     // their own: the backdrop gives windows only to the controls that need one.
     setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // Every window's icon; a Wayland desktop finds it, and the menu entry the
+    // task bar groups under, through the installed desktop entry's name.
+    setWindowIcon(AppIcon());
+    setDesktopFileName(QStringLiteral("jostl"));
 }
 
 void JostlApplication::SetTitle(const QString& title) {

@@ -15,8 +15,10 @@
 #include "platform/PlatformPaths.h"
 #include "ProcessStart.h"
 #include "Program.h"
+#include "SessionBus.h"
 #include "MakeScreenCapture.h"
 #include "startup/Startup.h"
+#include "startup/TerminalAnswers.h"
 #include "SureEnd.h"
 
 namespace {
@@ -24,31 +26,19 @@ namespace {
 // A terminal user's answer, in the terminal: no display is opened and no file
 // written. The names are this executable's own (a joke's link says prank.ini).
 int AnswerQuestion(jostl::CommandLineQuestion question, const std::string& exePath) {
+    std::string text;
     if (question == jostl::CommandLineQuestion::Version) {
-        std::fputs("JOSTL " JOSTL_VERSION "\n", stdout);
+        text = jostl::VersionText(JOSTL_VERSION, JOSTL_COPYRIGHT);
     } else {
-        const std::string program = exePath.substr(exePath.rfind('/') + 1);
-        const std::string ini = jostl::DefaultTitle(exePath) + ".ini";
         std::string folder = jostl::ExeDirOf(exePath);
         if (folder.size() > 1) folder.pop_back();
-        const std::string profiles = jostl::ProfileDirectoryNames().front();
-        const std::string text =
-            "Usage: " + program + " [/Config | FILE...]\n"
-            "A practical joke: a frozen screen and buttons that dodge the mouse.\n"
-            "\n"
-            "  (no argument)  the joke from " + ini + "; without that file, writes the sample\n"
-            "                 and shows how to make a joke\n"
-            "  /Config        edits " + ini + " (so does any first argument with \"/\" or a C)\n"
-            "  FILE...        the joke from FILE (the arguments joined with blanks)\n"
-            "  --help         shows this text\n"
-            "  --version      shows the version\n"
-            "\n" +
-            ini + " is looked for beside the executable, in " + folder + ",\n"
-            "then in " + profiles + ".\n"
-            "The sample goes to " + profiles + "/JOSTL.ini.\n"
-            "The manual page jostl(6) tells more.\n";
-        std::fputs(text.c_str(), stdout);
+        text = jostl::HelpText({.program = exePath.substr(exePath.rfind('/') + 1),
+                                .ini = jostl::DefaultTitle(exePath) + ".ini",
+                                .exeFolder = folder,
+                                .profileFolder = jostl::ProfileDirectoryNames().front()},
+                               JOSTL_CONTACT);
     }
+    std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
@@ -61,6 +51,7 @@ int main(int argc, char** argv) {
     const std::string exePath = jostl::ExecutablePath(argc > 0 && argv[0] ? argv[0] : "");
     if (const auto question = jostl::QuestionAsked(args); question != jostl::CommandLineQuestion::None)
         return AnswerQuestion(question, exePath);
+    StartNoSessionBus();
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("jostl"), nullptr};
     DisplayGuard display;  // without a display: one plain line and exit code 1, not the toolkit's abort

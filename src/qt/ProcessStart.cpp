@@ -2,12 +2,18 @@
 
 #include <QProcess>
 
+#include "SessionBus.h"
+
 namespace {
 class QtProcessStarter : public ProcessStarter {
 public:
     void StartDetached(const QString& program, const QStringList& arguments) override {
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setProcessEnvironment(EnvironmentAsStarted());
         // A program that cannot be started is no concern of the joke's ending.
-        (void)QProcess::startDetached(program, arguments);
+        (void)process.startDetached();
     }
 };
 }  // namespace

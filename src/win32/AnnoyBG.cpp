@@ -106,7 +106,7 @@ void TBackgroundForm::MakeExitDefault() {
 
 void TBackgroundForm::SetLineFace(int line, std::string_view face) {
     // Face names have at most 31 characters on Windows.
-    const std::wstring wide = Widen(face).substr(0, LF_FACESIZE - 1);
+    const std::wstring wide = Widen(DesignedFace(face)).substr(0, LF_FACESIZE - 1);
     LOGFONTW& lf = lineLooks_[line];
     std::fill(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), L'\0');
     wide.copy(lf.lfFaceName, wide.size());

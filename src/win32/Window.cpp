@@ -3,6 +3,16 @@
 #include <commctrl.h>
 
 #include "Application.h"
+#include "Resources.h"
+
+namespace {
+// The icon at the size the system asks for (the small one is drawn for 16 px).
+HICON ProgramIcon(int sizeMetric) {
+    const int size = GetSystemMetrics(sizeMetric);
+    return static_cast<HICON>(
+        LoadImageW(Application::Instance(), MAKEINTRESOURCEW(JOSTL_ICON), IMAGE_ICON, size, size, LR_SHARED));
+}
+}  // namespace
 
 Window::~Window() {
     if (hwnd_) {
@@ -18,6 +28,9 @@ void Window::CreateDialogClass(const wchar_t* caption, DWORD style, DWORD exStyl
     // From here on the dialog manager hands its messages to DialogProc.
     SetWindowLongPtrW(hwnd_, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(hwnd_, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(DialogProc));
+    // The program's icon in the task bar and Alt+Tab (the dialog class has none).
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(ProgramIcon(SM_CXICON)));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(ProgramIcon(SM_CXSMICON)));
 }
 
 void Window::CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, int x, int y, int width, int height,
@@ -28,6 +41,8 @@ void Window::CreatePlain(const wchar_t* className, DWORD style, DWORD exStyle, i
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = WindowProc;
         wc.hInstance = Application::Instance();
+        wc.hIcon = ProgramIcon(SM_CXICON);
+        wc.hIconSm = ProgramIcon(SM_CXSMICON);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
         wc.lpszClassName = className;

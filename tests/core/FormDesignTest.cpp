@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string_view>
+#include <utility>
 #include <string>
 
 #include "forms/FormDesign.h"
@@ -147,3 +149,11 @@ TEST(FormDesign, TabOrderFollowsTheList) {
 
 }  // namespace
 }  // namespace jostl
+
+TEST(FormDesign, TheFilesSpellingOfTheDefaultFaceStandsForIt) {
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {"MS San Serif", "MS Sans Serif"}, {"ms san serif", "MS Sans Serif"}, {"MS Sans Serif", "MS Sans Serif"},
+        {"Arial", "Arial"},                {"MS San Serif Bold", "MS San Serif Bold"}, {"", ""},
+    };
+    for (const auto& [face, stands] : rows) EXPECT_EQ(jostl::DesignedFace(face), stands) << face;
+}

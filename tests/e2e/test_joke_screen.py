@@ -205,6 +205,46 @@ class WithoutWindowManager(JokeScreen, unittest.TestCase):
         self.assertIn(len(made), (0, len(paths)), "a shortened command ran")
 
 
+    def test_without_a_session_bus_quit_leaves_no_process_behind(self):
+        # The D-Bus library would launch a bus of the user's for the asking
+        # (dbus-launch and a dbus-daemon) and leave it running. What this
+        # start began carries its mark in the environment.
+        s = self.session()
+        env_file = os.path.join(s.tmp, "command-env")
+        s.write_profile("JOSTL.ini", profile('/bin/sh -c "env > \'%s\'"' % env_file))
+        for name in ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            s.env.pop(name, None)
+        mark = ("JOSTL_E2E_START=%d-%d" % (os.getpid(), time.monotonic_ns())).encode()
+        s.env["JOSTL_E2E_START"] = mark.split(b"=", 1)[1].decode()
+        self.addCleanup(lambda: [os.kill(pid, 9) for pid, _ in started_by(mark)])
+        self.start_joke(s)
+        s.key("Return")
+        self.assertEqual(s.wait_exit(), 0)
+        s.wait_for(lambda: os.path.exists(env_file), 10, "the command did not run")
+        try:
+            s.wait_for(lambda: not started_by(mark), 5, "processes left")
+        except AssertionError:
+            self.fail("left running after Quit: %s" % started_by(mark))
+        # Quit's command finds the session as the user left it: no bus named.
+        with open(env_file) as f:
+            self.assertNotIn("DBUS_SESSION_BUS_ADDRESS=", f.read())
+
+
+def started_by(mark):
+    """(pid, command line) of the processes whose environment holds `mark`."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if mark not in f.read().split(b"\0"):
+                    continue
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                found.append((int(pid), f.read().replace(b"\0", b" ").decode(errors="replace").strip()))
+        except OSError:
+            pass  # ended meanwhile, or another user's
+    return found
+
+
 class WithOpenbox(JokeScreen, unittest.TestCase):
     window_manager = True
 

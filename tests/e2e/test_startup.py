@@ -83,19 +83,22 @@ class TerminalQuestions(unittest.TestCase):
     def test_help_and_version_print_and_exit_0_without_a_window_or_a_file(self):
         done, written, _ = self.run_without_display("--version")
         self.assertEqual((done.returncode, done.stderr, written), (0, "", []))
-        self.assertRegex(done.stdout, r"^JOSTL \d+\.\d+\.\d+\n$")
+        self.assertRegex(done.stdout, r"^jostl \(JOSTL\) \d+\.\d+\.\d+\nCopyright \(c\) \d{4} The JOSTL developers\n"
+                                      r"License MIT: ")
         done, written, _ = self.run_without_display("--help")
         self.assertEqual((done.returncode, done.stderr, written), (0, "", []))
         self.assertTrue(done.stdout.startswith("Usage: %s [/Config | FILE...]\n" % os.path.basename(JOSTL)))
         folder = os.path.dirname(os.path.abspath(JOSTL))
-        self.assertIn("\njostl.ini is looked for beside the executable, in %s,\nthen in ~/.config/jostl.\n"
+        self.assertIn("\njostl.ini is looked for first in the executable's folder,\n  %s\n"
+                      "then in the per-user folder,\n  ~/.config/jostl\n"
                       "The sample goes to ~/.config/jostl/JOSTL.ini.\n" % folder, done.stdout)
+        self.assertRegex(done.stdout, r"\nReport bugs to: \S+@\S+\n$")
 
     def test_a_jokes_help_names_its_own_file_and_folder(self):
         done, written, home = self.run_without_display("--help", exe="prank")
         self.assertEqual((done.returncode, written), (0, []))
         self.assertIn("Usage: prank [/Config", done.stdout)
-        self.assertIn("\nprank.ini is looked for beside the executable, in %s/bin,\n" % home, done.stdout)
+        self.assertIn("\nprank.ini is looked for first in the executable's folder,\n  %s/bin\n" % home, done.stdout)
 
     def test_every_other_command_line_is_the_jokes(self):
         # Each is a file name or the configuration argument: the program

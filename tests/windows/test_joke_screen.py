@@ -6,6 +6,7 @@ import time
 import unittest
 
 from wine_harness import DIALOG, Image, WineSession, main, patterned_desktop, windows_path
+from harness import jump_tables, pixels_changed_outside  # noqa: E402  (the path wine_harness adds)
 
 L, T, W, H = DIALOG
 BUTTON = (75, 25)
@@ -71,6 +72,38 @@ class JokeScreen(unittest.TestCase):
                                message="ButtonA did not jump to %s" % (place,))
             at = place
         self.assertIsNone(self.s.app.poll())
+
+    def test_lines_stay_whole_where_buttons_jumped_away(self):
+        text = "Send the EXE and INI files to a deserving, unsuspecting friend, then wait and see"
+        ini = ("[Application]\r\nTitle=Brain Test\r\n" +
+               "".join("Line%d=%d) %s\r\n" % (n, n, text) for n in range(1, 8)) +
+               "[Buttons]\r\nExit=NO\r\nFirst=Yes!\r\nSecond=Unsure\r\nThird=Duh!\r\n"
+               "[Font]\r\nStyle7=bold\r\nSize7=12\r\n")
+        self.start_joke(ini)
+        first = self.s.wait_settled((L, T, W, H))
+        tables, home = jump_tables(1024, 768, L, T)
+        place = dict(home)
+        homes = [(x, y) + BUTTON for x, y in list(home.values()) + [HOME["Exit"]]]
+        for jump in range(30):
+            name = "ABC"[jump % 3]
+            x, y = place[name]
+            # Buttons may overlap: the pointer goes where no other button covers this one.
+            others = [(ox, oy) + BUTTON for other, (ox, oy) in place.items() if other != name]
+            px, py = next((px, py) for py in range(y + 2, y + 23, 4) for px in range(x + 2, x + 73, 4)
+                          if not any(ox <= px <= ox + ow and oy <= py <= oy + oh for ox, oy, ow, oh in others))
+            self.s.move(px, py)
+            self.s.move(px + 1, py + 1)
+            place[name] = tables[name][jump // 3]
+            new = place[name] + BUTTON
+            self.s.wait_screen(lambda sh: sh.region(*new) != first.region(*new),
+                               message="Button%s did not jump to %r" % (name, place[name]))
+            self.s.move(2, 2)
+            rects = homes + [(bx, by) + BUTTON for bx, by in place.values()]
+            try:
+                self.s.wait_for(lambda: pixels_changed_outside(first, self.s.screenshot(), rects) == 0, 3, "")
+            except AssertionError:
+                self.fail("after jump %d (Button%s) %d pixels outside the buttons differ from the first picture" %
+                          (jump + 1, name, pixels_changed_outside(first, self.s.screenshot(), rects)))
 
     def test_a_letter_hides_its_button_and_enter_quits(self):
         self.start_joke()

@@ -44,6 +44,16 @@ class Startup(unittest.TestCase):
         self.assertTrue(uniform(shot.region(L + 115, T + 148, 180, 25)))
         self.run_until_shown("Intelligence Test")
 
+    def test_the_instruction_lines_fit_in_the_dialog(self):
+        # The lines stand from the dialog's left edge + 8 over its width - 16,
+        # above the buttons; a cut line paints up to its last column.
+        shot = self.run_until_shown("Jostlemaker")
+        x0, y0, width = L + 8, T + 30, W - 16
+        face = shot.pixel(x0 + width - 1, y0)
+        rightmost = max((x for y in range(y0, T + 145) for x in range(x0, x0 + width) if shot.pixel(x, y) != face),
+                        default=x0)
+        self.assertLess(rightmost - x0, width - 1, "text reaches %d of %d pixels" % (rightmost - x0 + 1, width))
+
     def test_a_sample_that_cannot_be_written_ends_with_an_error_and_code_1(self):
         # A file where the per-user folder should be: the folder cannot be made.
         os.makedirs(os.path.dirname(self.s.profile_dir), exist_ok=True)

@@ -3,6 +3,8 @@
 #include <array>
 #include <iterator>
 
+#include "base/Text.h"
+
 namespace jostl {
 namespace {
 
@@ -115,5 +117,9 @@ static_assert(std::size(kBackdrop) == backdrop::kCount && std::size(kEditor) == 
 const FormDesign& DesignOf(Form form) { return kFormTable[int(form)]; }
 
 const ControlDesign& DesignOf(ControlId control) { return DesignOf(control.form).controls[control.index]; }
+
+std::string_view DesignedFace(std::string_view face) {
+    return EqualsNoCase(face, "MS San Serif") ? std::string_view("MS Sans Serif") : face;
+}
 
 }  // namespace jostl

@@ -145,4 +145,10 @@ const ControlDesign& DesignOf(ControlId control);
 inline Rect DesignedBounds(ControlId control) { return DesignOf(control).bounds; }
 inline std::string_view DesignedName(ControlId control) { return DesignOf(control).name; }
 
+// The face a joke's font name stands for. "MS San Serif", the files' own
+// spelling of the default face, is "MS Sans Serif": a font mapper asked for
+// the misspelt name would pick some wider face, and the designed lines would
+// no longer fit.
+std::string_view DesignedFace(std::string_view face);
+
 }  // namespace jostl
