@@ -18,6 +18,7 @@
 #include "Prefault.h"
 #include "ScreenCapture.h"
 #include "ScreenCaptureX11.h"
+#include "WindowDecorations.h"
 
 using namespace jostl;
 
@@ -150,6 +151,7 @@ void TBackgroundForm::ShowBackdrop() {
     showFullScreen();
     raise();
     activateWindow();
+    KeepNotificationsBelowFullScreen();
 }
 
 bool TBackgroundForm::BackdropShown() const { return isVisible() && !isMinimized(); }
