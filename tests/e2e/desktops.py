@@ -27,13 +27,16 @@ DESKTOPS = {
                  env={"KWIN_COMPOSE": "O2", "KWIN_OPENGL_INTERFACE": "glx"}),
     "picom": dict(run=[["openbox", "--sm-disable"], ["picom", "--fading", "--backend", "xrender"]],
                   composited=True, packages=["openbox", "picom"]),
-    "i3": dict(run=[["i3", "-c", "{i3_config}"]], composited=False, packages=["i3-wm"]),
+    "i3": dict(run=[["i3", "-c", "{i3_config}"]], composited=False, packages=["i3-wm"], minimises=False),
     "fluxbox": dict(run=[["fluxbox", "-no-slit", "-no-toolbar"]], composited=False, packages=["fluxbox"]),
     "icewm": dict(run=[["icewm", "--replace"]], composited=False, packages=["icewm"]),
     "metacity": dict(run=[["metacity", "--sm-disable"]], composited=False, packages=["metacity"]),
 }
-for d in DESKTOPS.values():
+for name, d in DESKTOPS.items():
     d.setdefault("notifier", ["dunst"])
+    d.setdefault("minimises", True)  # i3 has no iconic state
+    # Where the bubble, covered, is not raised again by its daemon.
+    d.setdefault("bubble_below", name in ("xfwm4", "marco", "picom"))
     d["packages"] = d["packages"] + ([] if d["notifier"] == [XFCE_NOTIFYD] else ["dunst"]) + ["libnotify-bin"]
 
 
@@ -165,8 +168,8 @@ def notifier_ready(s):
     return "boolean true" in out
 
 
-def notify(s, text="Meeting in 5 minutes"):
-    subprocess.run(["notify-send", "-t", "20000", text], env=s.env, check=True)
+def notify(s, text="Meeting in 5 minutes", milliseconds=2500):
+    subprocess.run(["notify-send", "-t", str(milliseconds), text], env=s.env, check=True)
 
 
 def desktop_session(name, width=1920, height=1080, **kw):

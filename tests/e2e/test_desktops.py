@@ -6,6 +6,7 @@ place, with its lines under the caption bar; a notification sent during the
 joke is not drawn over it; a click outside minimises; after a restore Enter
 quits. A desktop whose packages are missing is skipped."""
 import os
+import subprocess
 import time
 import unittest
 
@@ -84,6 +85,21 @@ def start_joke(s, timeout=30):
         shot = s.wait_settled((0, 0, W, H), timeout)
         return None if uniform(shot, *AROUND) else shot
     return s.wait_for(drawn, timeout, "nothing shows where the dialog stands")
+
+
+def task_bar_entries(s):
+    """The program's windows a task bar lists: those the window manager names
+    its clients (the withdrawn dialog is none of them)."""
+    out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=s.env, capture_output=True, text=True).stdout
+    clients = {int(w, 16) for w in out.split("#", 1)[-1].replace(",", " ").split() if w.startswith("0x")}
+    return [w for w in s.windows("^Prank Test$", visible=False) if w in clients]
+
+
+def minimised(s):
+    """Every task bar entry iconic: some managers (mutter) keep such windows mapped."""
+    states = [subprocess.run(["xprop", "-id", str(w), "WM_STATE"], env=s.env, capture_output=True, text=True).stdout
+              for w in task_bar_entries(s)]
+    return states and all("Iconic" in state for state in states)
 
 
 def stop(s):
@@ -182,19 +198,22 @@ class Desktop:
         for start, (found, _) in enumerate(photograph_starts(s, STARTS)):
             self.assertEqual(found, [], "start %d" % (start + 1))
         frozen = s.screenshot()
-        # A notification during the joke is not drawn over it. Where nothing
-        # composites, the daemons raise a covered bubble again at once.
+        d = desktops.DESKTOPS[self.name]
+        # A notification during the joke is not drawn over it, where the
+        # daemon does not raise a covered bubble again at once.
         desktops.notify(s)
-        time.sleep(1.5)
-        if desktops.DESKTOPS[self.name]["composited"]:
+        time.sleep(1)
+        if d["bubble_below"]:
             self.assertTrue(s.wait_settled((0, 0, W, H)).data == frozen.data,
                             "something was drawn over the frozen screen")
-        # A click outside minimises; a restore brings the same picture, and Enter quits.
-        s.click(L - 20, T + 50)
-        s.wait_for(lambda: not s.windows(), 10, "a click outside did not minimise")
-        for w in s.windows("^Prank Test$", visible=False):  # as a task bar would
-            s.xdotool("windowactivate", w)
-        s.wait_for(lambda: s.screenshot().data == frozen.data, 15, "the restored screen is not the frozen one")
+        time.sleep(2)  # the bubble has gone
+        if d["minimises"]:
+            # A click outside minimises; a restore brings the same picture, and Enter quits.
+            s.click(L - 20, T + 50)
+            s.wait_for(lambda: minimised(s), 10, "a click outside did not minimise")
+            for w in task_bar_entries(s):
+                s.xdotool("windowactivate", w)
+            s.wait_for(lambda: s.screenshot().data == frozen.data, 15, "the restored screen is not the frozen one")
         s.key("Return")
         self.assertEqual(s.wait_exit(), 0)
 
