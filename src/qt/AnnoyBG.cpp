@@ -212,7 +212,8 @@ void TBackgroundForm::resizeEvent(QResizeEvent*) {
 void TBackgroundForm::FormPaint() { joke_->BackdropPainted(); }
 
 void TBackgroundForm::PaintPicture() {
-    ShowCovers();
+    // A paint the minimise itself brings (IceWM's) must not bring the covers back.
+    if (!isMinimized()) ShowCovers();
     if (surface_ || !painting_) return;
     QPainter painter(this);
     // One to one onto the device: the picture is in device pixels, which

@@ -218,6 +218,34 @@ class Desktop:
         self.assertEqual(s.wait_exit(), 0)
 
 
+class TwoMonitorsUnderIceWM(unittest.TestCase):
+    """IceWM's task bar on the primary monitor stays under the frozen screen
+    (nothing of it ticks on), a click on the other monitor minimises every
+    window, and after a restore Enter quits."""
+
+    def test_task_bar_minimise_restore_enter(self):
+        if desktops.missing("icewm"):
+            self.skipTest("not installed: " + " ".join(desktops.missing("icewm")))
+        monitors = (("Left", "1024/270x768/203+0+0", "screen"), ("*Right", "1024/270x768/203+1024+0", "none"))
+        s = Session(2048, 768, monitors=monitors)
+        self.addCleanup(s.close)
+        s.write_profile("JOSTL.ini", PROFILE)
+        desktops.start_desktop(s, "icewm")
+        s.start()
+        s.wait_for(lambda: len([w for w in s.windows() if s.geometry(w)[2:] == (1024, 768)]) >= 2, 30,
+                   "both monitors are not covered")
+        frozen = s.wait_settled((0, 0, 2048, 768))
+        time.sleep(2.5)  # the task bar's clock would have moved on
+        self.assertTrue(s.screenshot().data == frozen.data, "something moves over the frozen screen")
+        s.click(500, 300)  # on the other monitor
+        s.wait_for(lambda: not s.windows(), 10, "a click on the other monitor did not minimise everything")
+        for w in task_bar_entries(s):
+            s.xdotool("windowactivate", w)
+        s.wait_for(lambda: s.screenshot().data == frozen.data, 15, "the restored screen is not the frozen one")
+        s.key("Return")
+        self.assertEqual(s.wait_exit(), 0)
+
+
 for _name in desktops.DESKTOPS:
     globals()["Test_" + _name] = type("Test_" + _name, (Desktop, unittest.TestCase), {"name": _name})
 del _name
