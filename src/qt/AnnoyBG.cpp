@@ -151,7 +151,7 @@ void TBackgroundForm::ShowBackdrop() {
     showFullScreen();
     raise();
     activateWindow();
-    KeepNotificationsBelowFullScreen();
+    KeepNotificationsBelowFullScreen(*this);
 }
 
 bool TBackgroundForm::BackdropShown() const { return isVisible() && !isMinimized(); }

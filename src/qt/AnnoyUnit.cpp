@@ -28,8 +28,11 @@ void TAnnoyForm::FormCreate() { joke_->DialogCreate(); }
 void TAnnoyForm::ShowOnScreen() {
     // Before the frame is asked for: the manager sizes the frame it will draw.
     form_.AskForDecorations();
-    AskToFloat(*this);
-    AskForNoShadow(*this);
+    // Nothing is asked, looked at or waited for where no window manager runs.
+    activationExpected_ = WindowManagerActivates();
+    if (activationExpected_) AskToFloat(*this);
+    composited_ = ScreenComposited(*this);
+    if (composited_) AskForNoShadow(*this);
     // Mapped in its final size where the window manager tells its frame in
     // advance: a resize after mapping could be photographed half done.
     const std::optional<QMargins> frame = RequestFrameExtents(*this);
@@ -48,8 +51,6 @@ void TAnnoyForm::ShowOnScreen() {
             move(outer);
     }
     resize(client);
-    activationExpected_ = WindowManagerActivates();
-    composited_ = ScreenComposited(*this);
     if (activationExpected_) qApp->installNativeEventFilter(this);
     show();
 }
@@ -67,7 +68,7 @@ void TAnnoyForm::SetCaption(std::string_view title) { setWindowTitle(QString::fr
 // Asked of the window manager each time: a frame read once may be one it
 // drew around the window before it had its size.
 QMargins TAnnoyForm::Frame() const {
-    if (const std::optional<QMargins> device = FrameExtentsNow(*this)) {
+    if (const std::optional<QMargins> device = activationExpected_ ? FrameExtentsNow(*this) : std::nullopt) {
         const qreal dpr = devicePixelRatioF();
         return QMargins(qRound(device->left() / dpr), qRound(device->top() / dpr), qRound(device->right() / dpr),
                         qRound(device->bottom() / dpr));

@@ -91,17 +91,17 @@ bool SamePixels(const xcb_get_image_reply_t* a, const xcb_get_image_reply_t* b) 
 std::optional<QMargins> FrameExtentsNow(const QWidget& window) {
     xcb_connection_t* c = Connection();
     if (!c) return std::nullopt;
-    return ReadExtents(c, static_cast<xcb_window_t>(window.winId()), XcbAtom(c, "_NET_FRAME_EXTENTS"));
+    static const xcb_atom_t extents = XcbAtom(c, "_NET_FRAME_EXTENTS");
+    return ReadExtents(c, static_cast<xcb_window_t>(window.winId()), extents);
 }
 
 bool WindowFramed(const QWidget& window) {
     xcb_connection_t* c = Connection();
     if (!c) return true;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    const xcb_atom_t state = XcbAtom(c, "WM_STATE");
+    static const auto [state, extents] = XcbAtoms<2>(c, {"WM_STATE", "_NET_FRAME_EXTENTS"});
     Freed r{xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, state, 0, 2), nullptr)};
     if (!r || r->format != 32 || xcb_get_property_value_length(r.reply) < 4) return false;
-    const xcb_atom_t extents = XcbAtom(c, "_NET_FRAME_EXTENTS");
     return !ManagerSupports(c, RootOf(c), extents) || ReadExtents(c, id, extents).has_value();
 }
 
@@ -116,19 +116,27 @@ bool IsFramingChange(const void* xcbEvent, const QWidget& window) {
     return change->atom == state || change->atom == extents;
 }
 
+// Asked once a run: a compositor that starts or stops later is not followed.
 bool ScreenComposited(const QWidget& window) {
-    xcb_connection_t* c = Connection();
-    if (!c) return false;
-    Freed geometry{xcb_get_geometry_reply(c, xcb_get_geometry(c, static_cast<xcb_window_t>(window.winId())), nullptr)};
-    if (!geometry) return false;
-    // The selection is named after the number of the window's screen.
-    int number = 0;
-    for (auto s = xcb_setup_roots_iterator(xcb_get_setup(c)); s.rem; xcb_screen_next(&s), ++number) {
-        if (s.data->root == geometry->root) break;
-    }
-    const std::string name = "_NET_WM_CM_S" + std::to_string(number);
-    Freed owner{xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XcbAtom(c, name.c_str())), nullptr)};
-    return owner && owner->owner != XCB_WINDOW_NONE;
+    static const bool composited = [&] {
+        xcb_connection_t* c = Connection();
+        if (!c) return false;
+        // The selection is named after the number of the window's screen.
+        int number = 0;
+        const xcb_setup_t* setup = xcb_get_setup(c);
+        if (xcb_setup_roots_length(setup) > 1) {
+            const auto id = static_cast<xcb_window_t>(window.winId());
+            Freed geometry{xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr)};
+            if (!geometry) return false;
+            for (auto s = xcb_setup_roots_iterator(setup); s.rem && s.data->root != geometry->root;
+                 xcb_screen_next(&s))
+                ++number;
+        }
+        const std::string name = "_NET_WM_CM_S" + std::to_string(number);
+        Freed owner{xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XcbAtom(c, name.c_str())), nullptr)};
+        return owner && owner->owner != XCB_WINDOW_NONE;
+    }();
+    return composited;
 }
 
 bool ScreenShows(const QWidget& window) {

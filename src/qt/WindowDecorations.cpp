@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include "FrameExtents.h"
 #include "XcbAtom.h"
 
 #include <algorithm>
@@ -35,11 +36,9 @@ void AskToFloat(QWidget& window) {
     xcb_connection_t* c = Connection();
     if (!c) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto atoms = XcbAtoms<3>(c, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL"});
     // A dialog first, for those that know it; a normal window otherwise.
-    const std::array<xcb_atom_t, 2> types{XcbAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG"),
-                                          XcbAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL")};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XcbAtom(c, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
-                        std::uint32_t(types.size()), types.data());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, atoms[0], XCB_ATOM_ATOM, 32, 2, &atoms[1]);
     xcb_flush(c);
 }
 
@@ -207,10 +206,10 @@ void AskToIconify(const QWidget& window) {
     xcb_flush(c);
 }
 
-void KeepNotificationsBelowFullScreen() {
+void KeepNotificationsBelowFullScreen(const QWidget& window) {
     static NotificationsBelow* guard = nullptr;
     xcb_connection_t* c = Connection();
-    if (!c || !qApp) return;
+    if (!c || !qApp || !ScreenComposited(window)) return;
     if (!guard) {
         guard = new NotificationsBelow(c);
         qApp->installNativeEventFilter(guard);

@@ -25,6 +25,7 @@ void AskToIconify(const QWidget& window);
 // From now on, whenever a notification bubble (an override-redirect window of
 // the notification type, which no window manager stacks) appears or is raised
 // above this program's shown full-screen windows, it is put just below the
-// lowest of them: it shows again once they are minimised or gone. No effect
-// outside X11; once is enough.
-void KeepNotificationsBelowFullScreen();
+// lowest of them: it shows again once they are minimised or gone. Only where
+// a compositor draws the screen of `window`: elsewhere the daemons raise a
+// covered bubble again at once. No effect outside X11.
+void KeepNotificationsBelowFullScreen(const QWidget& window);

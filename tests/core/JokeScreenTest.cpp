@@ -132,8 +132,7 @@ TEST(JokeFlow, TheDialogIsPhotographedOnlyInItsDesignedSizeOrAfterPatience) {
         EXPECT_TRUE(backdrop.photographs.empty());
         if (answered) {
             dialog.bounds = {285, 290, 453, 188};
-            screen.DialogResized();    // judged by the paint it asks for
-            screen.FitPatienceOver();  // too late to matter
+            screen.DialogResized();  // judged by the paint it asks for
             EXPECT_EQ(dialog.repaints, 1);
             // It keeps its place for a few frames first.
             for (int check = 0; check < kQuietChecks; ++check) screen.DialogPainted();
@@ -213,7 +212,9 @@ TEST(JokeFlow, AFittedDialogMovedLaterIsAskedAgain) {
     EXPECT_TRUE(backdrop.photographs.empty());
     dialog.bounds = {285, 290, 453, 188};
     screen.DialogResized();
-    for (int check = 0; check <= kQuietChecks; ++check) screen.DialogPainted();
+    screen.DialogPainted();
+    screen.FitPatienceOver();  // the patience ends the keeping of its place
+    screen.DialogPainted();
     EXPECT_EQ(backdrop.photographs.size(), 1u);
 }
 

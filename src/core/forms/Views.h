@@ -65,8 +65,9 @@ public:
     // opaque: always, unless a compositor draws the screen some frames after
     // its windows paint (and may fade them in).
     virtual bool ShownAsPainted() const { return true; }
-    // JokeScreen::DialogPainted runs again after about one frame of the screen.
-    virtual void CheckShownSoon() {}
+    // JokeScreen::DialogPainted runs again after about one frame of the
+    // screen; where the window has no such timer, after its next paint.
+    virtual void CheckShownSoon() { Repaint(); }
     // JokeScreen::ShowPatienceOver runs once this many milliseconds have passed.
     virtual void StartShowPatience(int /*milliseconds*/) {}
 };

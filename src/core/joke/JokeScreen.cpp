@@ -147,7 +147,9 @@ void JokeScreen::DialogActivated() {
 
 void JokeScreen::FitPatienceOver() {
     if (desktopTaken_ || patienceOver_) return;
-    if ((fit_ == Fit::Done || DesignedPlace()) && dialogView_.Activated()) return;
+    // A fitted dialog that still keeps its place for a few frames is
+    // photographed now: no wait outlasts the patience.
+    if (fits_ == 0 && (fit_ == Fit::Done || DesignedPlace()) && dialogView_.Activated()) return;
     patienceOver_ = true;
     fit_ = Fit::Done;
     dialogView_.Repaint();
