@@ -177,9 +177,10 @@ def print_matrix(starts, names=()):
             s.close()
         good = sum(1 for f, _ in results if not f)
         tally = collections.Counter(x for f, _ in results for x in f)
-        print("%-9s %d/%d as designed; %s" % (name, good, len(results),
-                                             "; ".join("%dx %s" % (n, x) for x, n in tally.items()) or "-"),
-              flush=True)
+        seconds = sorted(s for _, s in results)
+        print("%-9s %d/%d as designed, start to the settled screen %.2f s (median); %s" % (
+            name, good, len(results), seconds[len(seconds) // 2],
+            "; ".join("%dx %s" % (n, x) for x, n in tally.items()) or "-"), flush=True)
 
 
 class Desktop:
