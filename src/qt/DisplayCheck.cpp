@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -29,6 +31,9 @@ int gStderr = -1;  // the real stderr while the toolkit's output is held back
 int gHeld = -1;    // what was written to stderr meanwhile
 bool gProbing = false;    // a window is being made to try the platform
 bool gComplained = false;  // the toolkit warned meanwhile
+bool gGuarding = false;    // between the guard's construction and Opened()
+char** gArgv = nullptr;    // to start again on X11
+std::condition_variable gOpenedSignal;
 
 // The toolkit reports each platform it gave up on as
 // Could not load the Qt platform plugin "xcb" in "" even though it was found.
@@ -82,7 +87,60 @@ std::vector<std::string> Tried() {
     _exit(1);
 }
 
+std::string WaylandName() {
+    std::string name = Env("WAYLAND_DISPLAY");
+    return name.empty() ? "wayland-0" : name;  // libwayland's default
+}
+
+// Whether the toolkit tries Wayland before X: asked for, or the session's.
+bool WaylandFirst() {
+    const std::string wanted = Env("QT_QPA_PLATFORM");
+    if (!wanted.empty()) return wanted.rfind("wayland", 0) == 0;
+    return !Env("WAYLAND_DISPLAY").empty() || Env("XDG_SESSION_TYPE") == "wayland";
+}
+
+bool TriedAlready(std::string_view platform) {
+    const std::lock_guard lock(gMutex);
+    return std::any_of(gTried.begin(), gTried.end(), [&](const std::string& t) { return t.rfind(platform, 0) == 0; });
+}
+
+// The Wayland connection failed where an X display is named: the program
+// starts again as it would without Wayland, by the same executable and
+// arguments. Returns only where there is no X display to go to.
+void StartAgainOnX11() {
+    if (Env("DISPLAY").empty() || !gArgv) return;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("XDG_SESSION_TYPE", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    if (gStderr >= 0) dup2(gStderr, STDERR_FILENO);  // what was held is the failed try's
+    execv("/proc/self/exe", gArgv);
+    if (gHeld >= 0) dup2(gHeld, STDERR_FILENO);
+}
+
+[[noreturn]] void WaylandFailed(const std::string& how) {
+    StartAgainOnX11();
+    Fail("JOSTL: the Wayland display \"" + WaylandName() + "\" " + how);
+}
+
+// The display has not answered in time: a socket that accepts and never
+// speaks. Runs on its own thread until the guard is done.
+void Watch() {
+    std::unique_lock lock(gMutex);
+    if (gOpenedSignal.wait_for(lock, kDisplayAnswer, [] { return !gGuarding; })) return;
+    lock.unlock();
+    if (WaylandFirst() && !TriedAlready("wayland")) WaylandFailed("does not answer");
+    Fail("JOSTL: the display \"" + Env("DISPLAY") + "\" does not answer");
+}
+
+// The toolkit's own words for a Wayland connection that broke; it ends the
+// process right after them, from its own thread.
+bool WaylandConnectionBroke(const QString& message) {
+    return message.startsWith(u"The Wayland connection broke") ||
+           message.startsWith(u"The Wayland connection experienced a fatal error");
+}
+
 void OnMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (WaylandConnectionBroke(message)) WaylandFailed("closed the connection");
     // The only fatal message while the application object is being built is
     // the toolkit's (or a platform plugin's) "no platform could be started".
     if (type == QtFatalMsg) Fail(DisplayFailureLine(Tried()));
@@ -133,8 +191,7 @@ std::string Reason(std::string platform) {
         return "cannot open display \"" + display + "\"";
     }
     if (platform.rfind("wayland", 0) == 0) {
-        std::string name = Env("WAYLAND_DISPLAY");
-        if (name.empty()) name = "wayland-0";  // libwayland's default
+        const std::string name = WaylandName();
         std::string reason = "cannot open Wayland display \"" + name + "\"";
         if (name.front() != '/' && Env("XDG_RUNTIME_DIR").empty()) reason += " (XDG_RUNTIME_DIR is not set)";
         return reason;
@@ -159,9 +216,15 @@ std::string DisplayFailureLine(const std::vector<std::string>& platforms) {
     return line;
 }
 
-DisplayGuard::DisplayGuard() {
+DisplayGuard::DisplayGuard(int, char** argv) {
+    gArgv = argv;
     HoldStderr();
+    // A thread of the toolkit's may end the process meanwhile: what was held
+    // is written out first.
+    std::atexit(ReleaseStderr);
     gPrevious = qInstallMessageHandler(OnMessage);
+    gGuarding = true;
+    std::thread(Watch).detach();
 }
 
 // What keeps a platform that started from showing the program: no screen
@@ -172,6 +235,8 @@ std::string UnusablePlatform() {
     const QString platform = QGuiApplication::platformName();
     const std::string quoted = "the Qt platform \"" + platform.toStdString() + "\"";
     if (!QGuiApplication::primaryScreen()) return quoted + " found no screen";
+    // They run without any display: a joke there would run unseen for ever.
+    if (platform == u"offscreen" || platform == u"minimal") return quoted + " shows nothing to anyone";
     // The platforms the program is made for make its windows once they start;
     // any other is tried with a native window, made and dropped unshown.
     if (platform == u"xcb" || platform.startsWith(u"wayland")) return {};
@@ -196,6 +261,11 @@ void DisplayGuard::Opened() {
 void DisplayGuard::Release() {
     if (open_) return;
     open_ = true;
+    {
+        const std::lock_guard lock(gMutex);
+        gGuarding = false;
+    }
+    gOpenedSignal.notify_all();
     qInstallMessageHandler(gPrevious);
     ReleaseStderr();
 }

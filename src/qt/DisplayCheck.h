@@ -4,13 +4,23 @@
 // construction and Opened(), that failure (whichever platform the toolkit
 // tried) is one line on stderr and exit code 1 instead; so is a platform that
 // started but has no screen or cannot show a window. Anything else written to
-// stderr meanwhile is held back and shown once the display is open.
+// stderr meanwhile is held back and shown once the display is open (or the
+// process ends).
+//
+// Every wait for the display is bounded: a display that has not answered
+// within kDisplayAnswer ends the program with its line. Where a Wayland
+// connection breaks or stays silent and DISPLAY names an X display, the
+// program starts again on X11 (the same process, exec'ed with the Wayland
+// session's variables taken away), as a desktop without Wayland would run it.
+#include <chrono>
 #include <string>
 #include <vector>
 
+constexpr std::chrono::seconds kDisplayAnswer{5};
+
 class DisplayGuard {
 public:
-    DisplayGuard();  // before the application object
+    DisplayGuard(int argc, char** argv);  // before the application object
     ~DisplayGuard();
     DisplayGuard(const DisplayGuard&) = delete;
     DisplayGuard& operator=(const DisplayGuard&) = delete;

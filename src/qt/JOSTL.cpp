@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     StartNoSessionBus();
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : const_cast<char*>("jostl"), nullptr};
-    DisplayGuard display;  // without a display: one plain line and exit code 1, not the toolkit's abort
+    DisplayGuard display(argc, argv);  // without a display: one plain line and exit code 1, not the toolkit's abort
     JostlApplication app(qtArgc, qtArgv);
     display.Opened();
     LoadDesignedFonts();

@@ -3,18 +3,25 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <wayland-client.h>
+#include <xcb/xcb.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -28,8 +35,13 @@ const QString kPath = QStringLiteral("/org/kde/KWin/ScreenShot2");
 
 // What KWin answers a program no .desktop file grants the interface.
 const QString kNotAuthorized = QStringLiteral("org.kde.KWin.ScreenShot2.Error.NoAuthorized");
-// KDE's index may take a while to build on a slow disk.
-constexpr int kIndexWaitMs = 15000;
+// KDE's index builder, bounded: a builder that hangs keeps no message away
+// for long.
+constexpr std::chrono::seconds kIndexWait{5};
+// KWin honours a program newly in the index a moment after the builder ends
+// (about 0.6 s measured): asked again for this long.
+constexpr std::chrono::seconds kGrantWait{3};
+constexpr std::chrono::milliseconds kGrantPause{100};
 
 // A few screens of 8K still fit; a broken answer cannot ask for more.
 constexpr qint64 kPictureLimit = qint64(2048) << 20;
@@ -74,24 +86,31 @@ bool ReadAll(int fd, char* into, qint64 size, std::chrono::steady_clock::time_po
 // KWin looks its grants up in KDE's application index: each user's own
 // cache, rebuilt lazily, so right after the package was installed it may not
 // list the package's .desktop file yet (nor can the package rebuild a user's
-// cache). True when an index builder ran.
+// cache). One builder runs: the one whose cache the user has (Plasma 5's or
+// 6's), else the newest there is. True when it ran to its end in time.
 bool RebuildApplicationIndex() {
-    bool rebuilt = false;
-    for (const char* builder : {"kbuildsycoca6", "kbuildsycoca5"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(builder));
-        if (path.isEmpty()) continue;
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(path, {});
-        if (process.waitForFinished(kIndexWaitMs) && process.exitStatus() == QProcess::NormalExit) {
-            rebuilt = true;
-            continue;
-        }
-        process.kill();
-        process.waitForFinished();
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const auto hasCache = [&](const char* prefix) {
+        return !QDir(cache).entryList({QString::fromLatin1(prefix) + u'*'}, QDir::Files).isEmpty();
+    };
+    QString path;
+    for (const auto& [builder, prefix] : {std::pair{"kbuildsycoca6", "ksycoca6"}, std::pair{"kbuildsycoca5", "ksycoca5"}}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(builder));
+        if (found.isEmpty()) continue;
+        if (path.isEmpty() || hasCache(prefix)) path = found;
+        if (hasCache(prefix)) break;
     }
-    return rebuilt;
+    if (path.isEmpty()) return false;
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(path, {});
+    if (process.waitForFinished(int(std::chrono::milliseconds(kIndexWait).count())) &&
+        process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    process.kill();
+    process.waitForFinished();
+    return false;
 }
 
 // The command line the process was started with, as the kernel keeps it (Qt
@@ -108,6 +127,50 @@ std::vector<std::string> OwnCommandLine() {
         start = stop + 1;
     }
     return args;
+}
+
+// The process at the other end of a local socket; 0 where it cannot be told
+// (a display over the network).
+pid_t PeerOf(int fd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 ? peer.pid : 0;
+}
+
+pid_t ParentOf(pid_t pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (QByteArray line; !(line = status.readLine()).isEmpty();)
+        if (line.startsWith("PPid:")) return pid_t(line.mid(5).trimmed().toLong());
+    return 0;
+}
+
+// Whether the display the program's windows go to is the one of the session
+// whose KWin (`kwin`) would take the picture: its Wayland compositor is that
+// KWin, or its X server is that KWin's Xwayland. Platforms that show nothing
+// to anyone draw on no one's display.
+bool DrawsInSessionOf(pid_t kwin) {
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!gui) return true;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == u"offscreen" || platform == u"minimal") return true;
+    if (kwin <= 0) return false;
+    if (platform.startsWith(u"wayland")) {
+        // The compositor WAYLAND_DISPLAY names, where Qt's windows go too.
+        wl_display* display = wl_display_connect(nullptr);
+        if (!display) return false;
+        const pid_t compositor = PeerOf(wl_display_get_fd(display));
+        wl_display_disconnect(display);
+        return compositor == kwin;
+    }
+    if (platform == u"xcb") {
+        auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
+        pid_t server = x11 ? PeerOf(xcb_get_file_descriptor(x11->connection())) : 0;
+        // KWin starts its Xwayland (through a helper of its own, in some versions).
+        for (int generation = 0; generation < 3 && server > 1; ++generation, server = ParentOf(server))
+            if (server == kwin) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -148,12 +211,33 @@ bool KWinScreenShot::CanServe() {
 }
 
 QImage KWinScreenShot::Photograph() {
+    // KWin's picture of its session is for its session's display alone: not
+    // for a display the caller chose (an X server or compositor of its own,
+    // which would hand it the picture).
+    const auto* bus = bus_.interface();
+    if (!DrawsInSessionOf(bus ? pid_t(bus->servicePid(kService).value()) : 0))
+        throw jostl::ScreenPhotographError(jostl::KdePictureStaysInItsSession());
     Answer answer = Capture();
     if (answer.refused) {
-        if (!RunsExecutable(granted_)) HandOverTo(granted_);
-        else if (RebuildApplicationIndex()) answer = Capture();
-        if (answer.refused) throw jostl::ScreenPhotographError(jostl::JokeAsLinkOnKde(granted_.toStdString()));
+        const bool itself = RunsExecutable(granted_);
+        if (!itself) HandOverTo(granted_);
+        if (itself && RebuildApplicationIndex()) {
+            const auto until = std::chrono::steady_clock::now() + kGrantWait;
+            do {
+                std::this_thread::sleep_for(kGrantPause);
+                answer = Capture();
+            } while (answer.refused && std::chrono::steady_clock::now() < until);
+        }
+        if (answer.refused) {
+            const std::vector<std::string> args = OwnCommandLine();
+            const std::string joke = args.empty() ? std::string("jostl") : jostl::ExecutablePath(args[0]);
+            throw jostl::ScreenPhotographError(jostl::JokeAsLinkOnKde(
+                granted_.toStdString(), joke.substr(joke.rfind('/') + 1), itself || QFileInfo::exists(granted_)));
+        }
     }
+    // The picture is the user's whole screen: from now on no process of the
+    // user's may trace this one or read its memory.
+    if (!answer.picture.isNull()) prctl(PR_SET_DUMPABLE, 0);
     return answer.picture;
 }
 

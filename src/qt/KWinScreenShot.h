@@ -24,8 +24,10 @@ public:
     // was, under the joke's own path, so its file, its editor's save and
     // Quit's command stay the joke's; the picture is then taken there. The
     // granted program itself, refused, has KDE's application index rebuilt
-    // and asks once more. Still refused: throws jostl::ScreenPhotographError,
-    // for the portal's picture on KDE would hold the pointer.
+    // (one builder, a few seconds at most) and asks again for a few seconds.
+    // Still refused: throws jostl::ScreenPhotographError, naming the joke, for
+    // the portal's picture on KDE would hold the pointer. Once the picture is
+    // taken the process may no longer be traced or have its memory read.
     QImage Photograph() override;
 
 private:

@@ -64,24 +64,29 @@ TEST_F(ProfileFileTest, ReplacingKeepsPermissionsAndLinks) {
 }
 
 namespace {
-std::string Utf16LE(std::u16string_view text) {
-    return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+std::string Utf16LE(std::u16string_view text, bool mark = true) {
+    return (mark ? "\xFF\xFE" : "") + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 }  // namespace
 
 // Notepad's "Unicode": read as UTF-16 and saved so, never with a second
 // encoding after it; the lines a save adds end in CR LF, as in Windows files.
+// Without its mark it is told as Windows tells it, and saved without one.
 TEST_F(ProfileFileTest, AUnicodeFileIsReadAndSavedInUtf16) {
     const std::string file = Path("Prank.ini");
-    WriteFile(file, Utf16LE(u"[Application]\r\nTitle=Hi\r\nLine1=Joke\r\n[Buttons]\r\nExit=NO\r\nFirst=Yes\r\n"));
-    JokeSettings s;
-    LoadSettings(file, s);
-    EXPECT_EQ(s.Title, "Hi");
-    EXPECT_EQ(s.FirstCaption, "Yes");
-    EditProfile(file, {{ProfileStep::Action::WriteText, "Application", "Title", "Gr\xC3\xB6\xC3\x9F" "e \xF0\x9F\x98\x80"},
-                       {ProfileStep::Action::EraseSection, "Buttons", {}, {}},
-                       {ProfileStep::Action::WriteText, "Buttons", "Exit", "NO"}});
-    EXPECT_EQ(ReadFile(file), Utf16LE(u"[Application]\r\nTitle=Gr\u00F6\u00DFe \U0001F600\r\nLine1=Joke\r\n[Buttons]\r\nExit=NO\r\n"));
+    for (const bool mark : {true, false}) {
+        SCOPED_TRACE(mark ? "with its mark" : "without a mark");
+        WriteFile(file, Utf16LE(u"[Application]\r\nTitle=Hi\r\nLine1=Joke\r\n[Buttons]\r\nExit=NO\r\nFirst=Yes\r\n", mark));
+        JokeSettings s;
+        LoadSettings(file, s);
+        EXPECT_EQ(s.Title, "Hi");
+        EXPECT_EQ(s.FirstCaption, "Yes");
+        EditProfile(file, {{ProfileStep::Action::WriteText, "Application", "Title", "Gr\xC3\xB6\xC3\x9F" "e \xF0\x9F\x98\x80"},
+                           {ProfileStep::Action::EraseSection, "Buttons", {}, {}},
+                           {ProfileStep::Action::WriteText, "Buttons", "Exit", "NO"}});
+        EXPECT_EQ(ReadFile(file),
+                  Utf16LE(u"[Application]\r\nTitle=Gr\u00F6\u00DFe \U0001F600\r\nLine1=Joke\r\n[Buttons]\r\nExit=NO\r\n", mark));
+    }
 
     WriteFile(file, "\xFF\xFE");  // the mark alone
     EditProfile(file, {{ProfileStep::Action::WriteText, "A", "K", "v"}});
@@ -96,6 +101,7 @@ TEST_F(ProfileFileTest, AFileInAnEncodingTheProgramCannotReadIsNeverWritten) {
         "\xFF\xFE\0\0[\0\0\0"s,                // UTF-32 LE
         "\0\0\xFE\xFF\0\0\0["s,                // UTF-32 BE
         "\xFF\xFE[\0A\0]"s,                     // UTF-16 cut in a code unit
+        "\0[\0A\0]\0\r\0\n"s,                   // UTF-16 BE without a mark
     };
     for (const std::string& bytes : unreadable) {
         WriteFile(file, bytes);

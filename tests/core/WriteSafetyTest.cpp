@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "files/FileRecovery.h"
 #include "files/FileSystem.h"
 #include "startup/Generator.h"
 #include "startup/LoadSettings.h"
@@ -220,12 +221,24 @@ TEST_F(WriteFaults, LongFileNamesCanBeSaved) {
 TEST_F(WriteFaults, ReadErrorsGiveTheDefaultsAndFailAWrite) {
     fs::create_symlink("/proc/self/pagemap", Path("pagemap.ini"));
     fs::create_symlink("/proc/self/mem", Path("mem.ini"));
-    for (const char* name : {"pagemap.ini", "mem.ini"}) {
+    // 64 GB (sparse) behind a joke's head: far more than memory holds.
+    const std::string head = "[Application]\nTitle=Huge\n";
+    WriteFile(Path("huge.ini"), head);
+    fs::resize_file(Path("huge.ini"), std::uintmax_t{64} << 30);
+    for (const char* name : {"pagemap.ini", "mem.ini", "huge.ini"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ReadProfile(Path(name)).ReadText("Application", "Title", "JOSTL"), "JOSTL");
         EXPECT_EQ(WriteError([&] { EditProfile(Path(name), {{ProfileStep::Action::WriteText, "Application", "Title", "x"}}); }),
                   "Unable to write to " + Path(name));
     }
+    EXPECT_EQ(fs::file_size(Path("huge.ini")), std::uintmax_t{64} << 30);
+    {
+        std::ifstream in(Path("huge.ini"), std::ios::binary);
+        std::string first(head.size(), '\0');
+        in.read(first.data(), static_cast<std::streamsize>(first.size()));
+        EXPECT_EQ(first, head);
+    }
+    fs::remove(Path("huge.ini"));
     // A read that fails inside a write is a failed write.
     const std::string file = Path("Prank.ini");
     WriteFile(file, "[Application]\nTitle=Old\n");
@@ -962,4 +975,232 @@ TEST_F(KilledSaves, ARecordOfAFileEditedSinceIsDroppedNotApplied) {
     EXPECT_EQ(AsUser([&] { return ReadsWhole(c.names[1], {edited}); }), "");
     EXPECT_EQ(ReadFile(c.names[0]), edited);
     EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{"prank.ini"});
+}
+
+TEST_F(OtherUsers, NoSaveFollowsAnotherUsersLinkIntoWhatTheyCannotWrite) {
+    // A link of another user leads a save only into what that user could
+    // write themselves: otherwise root's save (or anyone's) would be the link
+    // owner's way to change a file not theirs.
+    const std::string home = Path("home");
+    const std::string before = "[Application]\nTitle=Victim\n";
+    struct Case {
+        const char* what;
+        uid_t saver;      // 0: root
+        uid_t linkOwner;
+        uid_t fileOwner;  // of the file the link leads to
+        bool folderLink;  // ~/.config is the link, not the file
+        bool saved;
+    };
+    const Case cases[] = {
+        {"root, the user's link to root's file", 0, kUser, 0, false, false},
+        {"root, the user's ~/.config linked to root's folder", 0, kUser, 0, true, false},
+        {"root, the user's link to the user's own file", 0, kUser, kUser, false, true},
+        {"the user, another user's link to the user's own file", kUser, kOther, kUser, false, false},
+        {"the user, their own link to their own file", kUser, kUser, kUser, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(home);
+        fs::remove_all(Path("elsewhere"));
+        fs::create_directories(home + "/bin");
+        Own(home, c.linkOwner);
+        Own(home + "/bin", c.linkOwner);
+        const std::string folder = Path("elsewhere");  // the link's folder target
+        fs::create_directories(folder + "/jostl");
+        Own(folder, c.fileOwner);
+        Own(folder + "/jostl", c.fileOwner);
+        const std::string victim = folder + "/jostl/prank.ini";
+        File(victim, before, c.fileOwner, 0644);
+        std::string through;
+        if (c.folderLink) {
+            fs::create_symlink(folder, home + "/.config");
+            Own(home + "/.config", c.linkOwner);
+            through = home + "/.config/jostl/prank.ini";
+        } else {
+            fs::create_symlink(victim, home + "/bin/prank.ini");
+            Own(home + "/bin/prank.ini", c.linkOwner);
+            through = home + "/bin/prank.ini";
+        }
+        const auto save = [&] { return WriteError([&] { WritePlan(through, SavePlan(Values("New"))); }); };
+        const std::string error = c.saver == 0 ? InChild(save) : AsUser(save);
+        if (c.saved) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(ReadProfile(victim).ReadText("Application", "Title", ""), "New");
+            EXPECT_TRUE(fs::is_symlink(through) || c.folderLink);
+        } else {
+            EXPECT_EQ(error, "Unable to write to " + through);
+            EXPECT_EQ(ReadFile(victim), before);
+            EXPECT_EQ(Names(folder + "/jostl"), std::vector<std::string>{"prank.ini"});
+        }
+    }
+}
+
+TEST_F(KilledSaves, AnotherUsersSaveKilledAtAnyStepHealsForTheOwner) {
+    // The save of a file the saver does not own, killed at each step: the
+    // owner's next start reads the old or the new file whole through every
+    // name, and the owner's next save starts from it.
+    const std::string before = "[Application]\nTitle=Old\n[Notes]\n1=" + std::string(20000, '-') + "\n";
+    const auto plan = SavePlan(Values("New"));
+    const auto next = SavePlan(Values("Next"));
+    const std::string after = ApplySteps(before, plan);
+    struct Case {
+        const char* what;
+        uid_t saver, owner;
+        std::vector<std::string> names;
+    };
+    const std::string team = Path("team");
+    const Case cases[] = {
+        {"a member's save of another member's file in the group's folder", kUser, kOther, {team + "/Prank.ini"}},
+        {"root's save of the user's hard-linked file", 0, kUser, {Path("home/bin/prank.ini"), ProfileDir() + "/prank.ini"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::size_t k = 1;
+        for (;; ++k) {
+            for (const std::string& dir : {team, Path("home"), Path("home/bin"), ProfileDir()}) {
+                fs::remove_all(dir);
+                fs::create_directories(dir);
+            }
+            Own(team, kOther);
+            chmod(team.c_str(), 02775);
+            for (const std::string& dir : {Path("home"), Path("home/bin"), ProfileDir()}) Own(dir, kUser);
+            File(c.names[0], before, c.owner, 0664);
+            for (std::size_t i = 1; i < c.names.size(); ++i) fs::create_hard_link(c.names[0], c.names[i]);
+            if (RunKilledAt(k, [&] { WritePlan(c.names[0], plan); }, c.saver)) {
+                EXPECT_EQ(ReadFile(c.names[0]), after);
+                break;
+            }
+            ASSERT_EQ(InChild(
+                          [&] {
+                              std::string problems;
+                              for (auto name = c.names.rbegin(); name != c.names.rend(); ++name)
+                                  problems += ReadsWhole(*name, {before, after});
+                              WritePlan(c.names.back(), next);
+                              return problems;
+                          },
+                          c.owner, 65534),
+                      "")
+                << "step " << k;
+            const std::string now = ReadFile(c.names[0]);
+            EXPECT_TRUE(now == ApplySteps(before, next) || now == ApplySteps(after, next)) << "step " << k;
+            // The saver's temporary files wait for the saver's next save.
+            for (const std::string& dir : {team, Path("home/bin"), ProfileDir()})
+                for (const std::string& name : Names(dir))
+                    EXPECT_NE(name.rfind(".jostl-undo", 0), 0u) << dir << "/" << name << " left, step " << k;
+        }
+        EXPECT_GT(k, 10u);
+    }
+}
+
+namespace {
+
+// A small ext4 file system of 64 inodes, mounted for the test: a file made
+// after one is deleted gets its number at once.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& root) : image_(root + "/disk.img"), dir_(root + "/disk") {
+        fs::create_directories(dir_);
+        const std::string make = "truncate -s 4M '" + image_ + "' && mkfs.ext4 -q -N 64 -F '" + image_ +
+                                 "' >/dev/null 2>&1 && mount -o loop '" + image_ + "' '" + dir_ + "' 2>/dev/null";
+        mounted_ = std::system(make.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) (void)!std::system(("umount '" + dir_ + "'").c_str());
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& dir() const { return dir_; }
+
+private:
+    std::string image_, dir_;
+    bool mounted_ = false;
+};
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+TEST_F(KilledSaves, ARecordIsNeverAppliedToAnotherFileOrToOneChangedSince) {
+    const std::string before = "[Application]\nTitle=Old\n[Notes]\n1=" + std::string(20000, '-') + "\n";
+    const auto plan = SavePlan(Values("New"));
+    {
+        // A new file given the number of the torn one, holding the torn bytes.
+        SmallDisk disk(root_.string());
+        if (!disk.mounted()) GTEST_SKIP() << "no loop mount here";
+        Own(disk.dir(), kUser);
+        const SavePath c{"hard link on a small disk", {disk.dir() + "/prank.ini", disk.dir() + "/other.ini"}, kUser, ""};
+        ASSERT_TRUE(Tear(c, before, plan));
+        const std::string torn = ReadFile(c.names[0]);
+        const ino_t number = InodeOf(c.names[0]);
+        for (const std::string& name : c.names) fs::remove(name);
+        File(c.names[0], torn, kUser, 0640);
+        ASSERT_EQ(InodeOf(c.names[0]), number) << "the disk gave the new file another number";
+        EXPECT_EQ(AsUser([&] { return ReadsWhole(c.names[0], {torn}); }), "");
+        EXPECT_EQ(ReadFile(c.names[0]), torn);
+        EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{});
+    }
+    // The torn file itself, changed by hand later than the save could have
+    // written: part of the old text typed back, so it is again a mix of the
+    // two. The record's time is moved into the past, as a later edit sees it.
+    const SavePath c = SavePaths()[2];
+    ASSERT_TRUE(Tear(c, before, plan));
+    struct stat st {};
+    ASSERT_EQ(stat(c.names[0].c_str(), &st), 0);
+    const std::string record =
+        ProfileDir() + "/.jostl-undo-" + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
+    const std::string bytes = ReadFile(record);
+    const auto head = files::recovery::ReadHead(bytes, bytes.size());
+    ASSERT_TRUE(head);
+    {
+        const int fd = open(record.c_str(), O_WRONLY);
+        const std::string past = files::recovery::UntilField(head->until - 1000000000ull * 60);
+        ASSERT_EQ(pwrite(fd, past.data(), past.size(), static_cast<off_t>(head->untilAt)), 20);
+        close(fd);
+    }
+    std::string edited = ReadFile(c.names[0]);
+    const std::size_t title = edited.find("Title=New");
+    ASSERT_NE(title, std::string::npos);
+    edited.replace(title, 9, "Title=Old");  // still byte for byte old or new
+    {
+        std::ofstream out(c.names[0], std::ios::binary | std::ios::in | std::ios::trunc);
+        out << edited;
+    }
+    EXPECT_EQ(AsUser([&] { return ReadsWhole(c.names[1], {edited}); }), "");
+    EXPECT_EQ(ReadFile(c.names[0]), edited);
+    EXPECT_EQ(Names(ProfileDir()), std::vector<std::string>{"prank.ini"});
+}
+
+TEST_F(KilledSaves, RecordsOfFilesGoneOrMovedAwayAreRemovedByTheNextStart) {
+    const std::string before = "[Application]\nTitle=Old\n[Notes]\n1=" + std::string(20000, '-') + "\n";
+    const auto plan = SavePlan(Values("New"));
+    const std::string other = ProfileDir() + "/other.ini";
+    const auto records = [&] {
+        std::size_t n = 0;
+        for (const std::string& name : Names(ProfileDir())) n += name.rfind(".jostl-undo-", 0) == 0;
+        return n;
+    };
+    // One name, rewritten in place (its folder takes no new file), torn, then
+    // moved to another disk: the record can never be needed again.
+    // The other joke is there first, so that it cannot take the number of the
+    // moved file.
+    File(other, before, kUser);
+    const SavePath single = SavePaths()[3];
+    ASSERT_TRUE(Tear(single, before, plan));
+    ASSERT_EQ(records(), 1u);
+    chmod(single.locked.c_str(), 0755);
+    const std::string moved = "/dev/shm/" + fs::path(root_).filename().string() + "-moved.ini";
+    ASSERT_EQ(std::system(("mv '" + single.names[0] + "' '" + moved + "'").c_str()), 0);
+    EXPECT_EQ(AsUser([&] { return ReadsWhole(other, {before}); }), "");  // the start of another joke
+    EXPECT_EQ(records(), 0u);
+    fs::remove(moved);
+    // Two names, the one saved through deleted: the other may still need it.
+    const SavePath linked = SavePaths()[2];
+    ASSERT_TRUE(Tear(linked, before, plan));
+    fs::remove(linked.names[0]);
+    EXPECT_EQ(AsUser([&] { return ReadsWhole(other, {before}); }), "");
+    EXPECT_EQ(records(), 1u);
+    EXPECT_EQ(AsUser([&] { return ReadsWhole(linked.names[1], {before}); }), "");
+    EXPECT_EQ(records(), 0u);
 }

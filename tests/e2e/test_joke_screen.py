@@ -317,6 +317,23 @@ class UnderLoad(unittest.TestCase):
 class HighDpi(unittest.TestCase):
     """At every scale factor the picture is painted one to one onto the device."""
 
+    def test_a_window_passing_over_leaves_the_same_picture_at_scale_factors(self):
+        for factor in ("1", "1.5", "2"):
+            with self.subTest(factor=factor):
+                with Session(W, H, env={"QT_SCALE_FACTOR": factor}) as s:
+                    s.write_profile("JOSTL.ini", full_lines())
+                    s.set_root_picture(pattern(W, H, 23))
+                    s.start()
+                    wait_backdrop(s)
+                    time.sleep(1)
+                    frozen = s.wait_settled((0, 0, W, H))
+                    disturb(s)  # every pixel of the backdrop exposed once
+                    try:
+                        s.wait_for(lambda: pixels_changed_outside(frozen, s.screenshot(), []) == 0, 10, "")
+                    except AssertionError:
+                        self.fail("%d pixels differ after the exposure at scale factor %s" %
+                                  (pixels_changed_outside(frozen, s.screenshot(), []), factor))
+
     def test_pixel_exact_at_scale_factors(self):
         # The last case takes the portable capture: the server offers no shared memory.
         for factor, xvfb_args in (("1", ()), ("1.5", ()), ("2", ()), ("1.5", ("-extension", "MIT-SHM"))):

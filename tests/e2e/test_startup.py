@@ -172,6 +172,41 @@ class RationedDisplay:
         self.listener.close()
 
 
+SILENT_X = 776  # in the abstract namespace, as RationedDisplay's
+
+
+class Listening:
+    """A socket at `path` that accepts every client and then closes it at once
+    (answer=False) or keeps it and never says a word (answer=None)."""
+
+    def __init__(self, path, answer):
+        self.answer = answer
+        self.kept = []
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(8)
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            if self.answer is False:
+                client.close()
+            else:
+                self.kept.append(client)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.listener.close()
+        for c in self.kept:
+            c.close()
+
+
 class NoDisplay(unittest.TestCase):
     def run_without(self, **env):
         with tempfile.TemporaryDirectory() as home, tempfile.TemporaryDirectory() as runtime:
@@ -214,12 +249,58 @@ class NoDisplay(unittest.TestCase):
              'JOSTL: the Qt platform "linuxfb" found no screen'),
             ("a platform for Vulkan windows only", {"QT_QPA_PLATFORM": "vkkhrdisplay"},
              'JOSTL: the Qt platform "vkkhrdisplay" cannot show the program\'s windows'),
+            # Platforms without any display: the joke would run unseen for ever.
+            ("the offscreen platform", {"QT_QPA_PLATFORM": "offscreen"},
+             'JOSTL: the Qt platform "offscreen" shows nothing to anyone'),
+            ("the minimal platform", {"QT_QPA_PLATFORM": "minimal"},
+             'JOSTL: the Qt platform "minimal" shows nothing to anyone'),
             ("the toolkit's reports switched off", {"DISPLAY": ":987", "QT_LOGGING_RULES": "*=false"},
              "JOSTL: no display could be opened"),
         ]
         for name, env, line in rows:
             with self.subTest(name):
                 self.assert_one_line(self.run_without(**env), line)
+
+    def test_a_display_that_closes_at_once_or_never_answers_ends_within_seconds(self):
+        runtime = tempfile.mkdtemp(prefix="jostl-e2e-run-")
+        os.chmod(runtime, 0o700)
+        try:
+            with Listening(os.path.join(runtime, "wl-closes"), answer=False), \
+                    Listening(os.path.join(runtime, "wl-silent"), answer=None), \
+                    Listening("\0/tmp/.X11-unix/X%d" % SILENT_X, answer=None):
+                rows = [
+                    ("a Wayland socket that closes at once",
+                     {"WAYLAND_DISPLAY": "wl-closes", "XDG_SESSION_TYPE": "wayland"},
+                     'JOSTL: the Wayland display "wl-closes" closed the connection'),
+                    ("a Wayland socket that never answers",
+                     {"WAYLAND_DISPLAY": "wl-silent", "XDG_SESSION_TYPE": "wayland"},
+                     'JOSTL: the Wayland display "wl-silent" does not answer'),
+                    ("an X socket that never answers", {"DISPLAY": ":%d" % SILENT_X},
+                     'JOSTL: the display ":%d" does not answer' % SILENT_X),
+                    ("both silent: X is tried after Wayland",
+                     {"WAYLAND_DISPLAY": "wl-silent", "XDG_SESSION_TYPE": "wayland", "DISPLAY": ":%d" % SILENT_X},
+                     'JOSTL: the display ":%d" does not answer' % SILENT_X),
+                ]
+                for name, env, line in rows:
+                    with self.subTest(name):
+                        start = time.monotonic()
+                        result = self.run_without(XDG_RUNTIME_DIR=runtime, **env)
+                        self.assertLess(time.monotonic() - start, 20)
+                        self.assert_one_line(result, line)
+        finally:
+            shutil.rmtree(runtime)
+
+    def test_a_broken_wayland_session_with_a_working_x_display_runs_on_x(self):
+        for answer in (False, None):
+            with self.subTest("closes at once" if answer is False else "never answers"), Session() as s:
+                runtime = os.path.join(s.tmp, "runtime")
+                os.mkdir(runtime, 0o700)
+                with Listening(os.path.join(runtime, "wl-broken"), answer=answer):
+                    s.env.update(WAYLAND_DISPLAY="wl-broken", XDG_SESSION_TYPE="wayland", XDG_RUNTIME_DIR=runtime)
+                    s.env.pop("QT_QPA_PLATFORM")
+                    s.start()
+                    s.wait_window("^Jostlemaker$")
+                    self.assertIsNone(s.app.poll())
 
     def test_a_display_that_turns_the_program_away_is_named(self):
         with RationedDisplay(None, admit=0) as d:

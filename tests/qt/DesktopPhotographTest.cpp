@@ -7,10 +7,13 @@
 #include <QDBusMetaType>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -155,6 +158,7 @@ public:
     Answer answer = Answer::Picture;
     QVariantMap options;
     QString granted, index;
+    int honourAfterMs = 0;  // KWin honours a new index only this long after it was written
     struct Call {
         uint pid;
         QString exe;
@@ -169,7 +173,9 @@ public:
         options = qdbus_cast<QVariantMap>(call.arguments().value(0));
         const uint pid = bus.interface()->servicePid(call.service()).value();
         const QString exe = QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget();
-        const bool grants = granted.isEmpty() || (exe == granted && (index.isEmpty() || QFile::exists(index)));
+        const QFileInfo listed(index);
+        const bool indexed = index.isEmpty() || (listed.exists() && listed.lastModified().msecsTo(QDateTime::currentDateTime()) >= honourAfterMs);
+        const bool grants = granted.isEmpty() || (exe == granted && indexed);
         calls.append({pid, exe, grants});
         if (answer == Answer::Refusal || !grants) {
             bus.send(call.createErrorReply(QStringLiteral("org.kde.KWin.ScreenShot2.Error.NoAuthorized"),
@@ -350,14 +356,25 @@ private slots:
     void aRenamedCopyHandsItselfOver_data() {
         QTest::addColumn<bool>("copy");        // started as the renamed copy
         QTest::addColumn<bool>("installed");   // the granted program is there
-        QTest::addColumn<QString>("index");    // "": KWin grants at once; "stale": only once rebuilt; "none": never
+        QTest::addColumn<QString>("index");    // "": KWin grants at once; "stale": only once rebuilt; "late": only
+                                               // 0.6 s after that; "hangs": the builder never ends; "none": never
         QTest::addColumn<QString>("calls");    // who asked KWin, in order: c(opy) or g(ranted), + granted, - refused
-        QTest::addColumn<QString>("outcome");
-        QTest::newRow("the granted program itself") << false << true << "" << "g+" << "picture";
-        QTest::newRow("a renamed copy") << true << true << "" << "c- g+" << "picture";
-        QTest::newRow("a copy, nothing installed") << true << false << "" << "c-" << "message";
-        QTest::newRow("a copy, KDE's index not yet rebuilt") << true << true << "stale" << "c- g- g+" << "picture";
-        QTest::newRow("a copy, the granted program refused too") << true << true << "none" << "c- g-" << "message";
+        QTest::addColumn<QString>("outcome");  // "picture", or the message's words after "may do so, and "
+        QTest::newRow("the granted program itself") << false << true << "" << "^g\\+$" << "picture";
+        QTest::newRow("a renamed copy") << true << true << "" << "^c- g\\+$" << "picture";
+        QTest::newRow("a copy, nothing installed")
+            << true << false << "" << "^c-$" << "it is not installed: install the jostl package, then make the joke a "
+                                                 "link to it (ln -s %1 ~/bin/Gotcha).";
+        QTest::newRow("a copy, KDE's index not yet rebuilt") << true << true << "stale" << "^c- g- g\\+$" << "picture";
+        QTest::newRow("a copy, KWin honours the new index a moment later")
+            << true << true << "late" << "^c- g- (g- )+g\\+$" << "picture";
+        QTest::newRow("a copy, the granted program refused too")
+            << true << true << "none" << "^c- g-$" << "KDE has not listed it yet: log out and back in, then start Gotcha again.";
+        // The caller's own X server as the display: KWin is never asked, nothing is drawn there.
+        QTest::newRow("the granted program on a display not KWin's")
+            << false << true << "elsewhere" << "^$" << "elsewhere";
+        QTest::newRow("the index builder hangs")
+            << false << true << "hangs" << "^g-$" << "KDE has not listed it yet: log out and back in, then start Gotcha again.";
     }
     void aRenamedCopyHandsItselfOver() {
         QFETCH(bool, copy);
@@ -369,7 +386,7 @@ private slots:
         QTemporaryDir dir;
         // The granted program, and a joke made of it as a renamed copy.
         const QString granted = dir.filePath("usr-bin-jostl");
-        const QString joke = dir.filePath("Prank");
+        const QString joke = dir.filePath("Gotcha");
         QVERIFY(QFile::copy(KWIN_GRANT_PROBE, granted));
         QVERIFY(QFile::copy(KWIN_GRANT_PROBE, joke));
         const QString grantedArg = installed ? granted : dir.filePath("not-installed");
@@ -377,17 +394,19 @@ private slots:
         const QString tools = dir.filePath("bin");
         QVERIFY(QDir().mkpath(tools));
         const QString rebuilt = dir.filePath("index-rebuilt");
-        if (index == "stale") {
+        if (index == "stale" || index == "late" || index == "hangs") {
             QFile builder(tools + "/kbuildsycoca5");
             QVERIFY(builder.open(QIODevice::WriteOnly));
-            builder.write("#!/bin/sh\n: > '" + rebuilt.toUtf8() + "'\n");
+            builder.write(index == "hangs" ? QByteArray("#!/bin/sh\nexec /bin/sleep 60\n")
+                                           : "#!/bin/sh\n: > '" + rebuilt.toUtf8() + "'\n");
             builder.close();
             QVERIFY(builder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
         FakeKWin kwin;
         kwin.granted = QFileInfo(granted).canonicalFilePath();
-        if (index == "stale") kwin.index = rebuilt;
-        if (index == "none") kwin.granted = "/nowhere";
+        if (index == "stale" || index == "late") kwin.index = rebuilt;
+        if (index == "late") kwin.honourAfterMs = 600;
+        if (index == "none" || index == "hangs") kwin.granted = "/nowhere";
         QVERIFY(serviceBus_->registerVirtualObject("/org/kde/KWin/ScreenShot2", &kwin));
         QVERIFY(serviceBus_->registerService("org.kde.KWin.ScreenShot2"));
         auto unserve = qScopeGuard([&] {
@@ -399,17 +418,34 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
         env.insert("PATH", tools);
+        QStringList args{grantedArg};
+        if (index == "elsewhere") {
+            if (qEnvironmentVariableIsEmpty("DISPLAY")) QSKIP("no X display of the test's own");
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            args << "gui";
+        }
         probe.setProcessEnvironment(env);
-        const QString started = copy ? joke : granted;
-        probe.start(started, {grantedArg});
+        // The granted program itself is started as a link named after the joke.
+        if (!copy) QVERIFY(QDir().mkpath(dir.filePath("link")) && QFile::link(granted, dir.filePath("link/Gotcha")));
+        const QString started = copy ? joke : dir.filePath("link/Gotcha");
+        QElapsedTimer took;
+        took.start();
+        probe.start(started, args);
         QVERIFY(probe.waitForStarted());
         const qint64 pid = probe.processId();
         // The fake KWin answers on this thread: the loop runs meanwhile.
-        QTRY_VERIFY_WITH_TIMEOUT(probe.state() == QProcess::NotRunning, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.state() == QProcess::NotRunning, 30000);
+        // However the index builder behaves, the answer comes within seconds.
+        QVERIFY2(took.elapsed() < 12000, qPrintable(QString::number(took.elapsed())));
         const QString said = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
         // The joke's own path throughout, whichever program runs it.
-        QVERIFY2(said.startsWith(started + " " + outcome), qPrintable(said));
-        if (outcome == "message") QVERIFY2(said.contains("On KDE Plasma"), qPrintable(said));
+        const QString lead = "message: This desktop does not let programs photograph the screen. On KDE Plasma ";
+        const QString expected = outcome == "picture"     ? "picture (not dumpable)"
+                                 : outcome == "elsewhere" ? lead + "the picture is shown only on the display of "
+                                                                   "KWin's own session, and this display is another."
+                                                          : lead + "only the installed " + grantedArg + " may do so, and " +
+                                                                outcome.arg(grantedArg);
+        QCOMPARE(said, started + " " + expected);
         QStringList who;
         for (const FakeKWin::Call& c : kwin.calls) {
             // One process throughout: the hand-over is an exec, no second program.
@@ -419,7 +455,7 @@ private slots:
                                                                                  : "?" + c.exe;
             who << as + (c.granted ? "+" : "-");
         }
-        QCOMPARE(who.join(' '), calls);
+        QVERIFY2(QRegularExpression(calls).match(who.join(' ')).hasMatch(), qPrintable(who.join(' ')));
     }
 
 private:

@@ -98,6 +98,9 @@ TEST_F(WindowsProfile, EveryFailingStepLeavesTheFileAsItWasAndNothingBesideIt) {
     const std::string path = Path("joke.ini");
     const std::string before = "\xEF\xBB\xBF[Application]\r\nTitle=Before\r\n";
     WriteFile(path, before);
+    // The per-user folder, where a rewrite's record goes, is there from the
+    // start: its making is no step of the later saves.
+    fs::create_directories(fs::path(ProfileDir()));
     files::faults::FailStep(0);
     EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "After"}});
     const std::size_t steps = files::faults::StepsTaken();
@@ -130,7 +133,8 @@ TEST_F(WindowsProfile, AWriteKeepsTheNameAsTheFolderSpellsIt) {
     WriteFile(Path("JOSTL.ini"), "[Application]\r\nTitle=Old\r\n");
     EditProfile(Path("Jostl.ini"), {{ProfileStep::Action::WriteText, "Application", "Title", "New"}});
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(root_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(root_))
+        if (e.path().filename() != "JOSTL") names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"JOSTL.ini"});
     EXPECT_EQ(ReadFile(Path("JOSTL.ini")), "[Application]\r\nTitle=New\r\n");
 }
@@ -434,5 +438,176 @@ TEST(WindowsCommandLine, SplitAsTheShellSplitsIt) {
         // For an empty line the shell names the program itself.
         if (!*utf8) words[0] = expected.empty() ? "" : expected[0];
         EXPECT_EQ(words, expected) << utf8;
+    }
+}
+
+namespace {
+
+// Starts the test program itself on one of its child tests, with `env` set
+// for it; the child is returned running.
+PROCESS_INFORMATION StartChild(const char* test, const std::vector<std::pair<const char*, std::string>>& env) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    for (const auto& [name, value] : env) SetEnvironmentVariableA(name, value.c_str());
+    std::wstring command = L"core_tests.exe --gtest_filter=" + fs::path(test).wstring();
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    EXPECT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    for (const auto& [name, value] : env) SetEnvironmentVariableA(name, nullptr);
+    return pi;
+}
+
+void WaitFor(const fs::path& file) {
+    for (int i = 0; i < 1000 && !fs::exists(file); ++i) Sleep(10);
+}
+
+// Runs a Unix shell command (Wine starts Unix programs too, though it cannot
+// wait for them): its exit code, which it writes to `done` (given as the
+// Windows and the Unix path of one file).
+DWORD Unix(const std::string& command, const std::string& done, const std::string& unixDone) {
+    fs::remove(fs::path(done));
+    const std::string script = "(" + command + "); echo $? > '" + unixDone + ".part' && mv '" + unixDone + ".part' '" +
+                               unixDone + "'";
+    std::wstring line = L"Z:\\bin\\sh -c \"" + fs::path(script).wstring() + L"\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 255;
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    WaitFor(done);
+    DWORD code = 255;
+    std::ifstream{fs::path(done)} >> code;
+    fs::remove(fs::path(done));
+    return code;
+}
+
+// The Unix path of a file under Wine; empty elsewhere.
+std::string UnixPath(const std::string& path) {
+    using ToUnix = char*(CDECL*)(LPCWSTR);
+    const auto toUnix = reinterpret_cast<ToUnix>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    if (!toUnix) return {};
+    char* unix = toUnix(fs::path(path).c_str());
+    if (!unix) return {};
+    std::string out = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return out;
+}
+
+}  // namespace
+
+// The child half of the holder test: another program holding the file open
+// for reading, sharing what JOSTL_HOLD_SHARE says, until told to let go.
+TEST(WindowsHolder, Child) {
+    char file[4096], share[8];
+    if (!GetEnvironmentVariableA("JOSTL_HOLD_FILE", file, sizeof file) ||
+        !GetEnvironmentVariableA("JOSTL_HOLD_SHARE", share, sizeof share))
+        GTEST_SKIP() << "run by AProgramHoldingTheFileOpenBlocksASaveOnlyWhereItDeniesWriting";
+    const DWORD mode = FILE_SHARE_READ | (std::string(share) == "rw" ? FILE_SHARE_WRITE : 0);
+    HANDLE h = CreateFileW(fs::path(file).c_str(), GENERIC_READ, mode, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::ofstream(std::string(file) + ".held") << "held";
+    WaitFor(std::string(file) + ".release");
+    CloseHandle(h);
+}
+
+TEST_F(WindowsProfile, AProgramHoldingTheFileOpenBlocksASaveOnlyWhereItDeniesWriting) {
+    // Editors, viewers and scanners keep a file open sharing reading and
+    // writing but not its deletion, which a replace needs: the save rewrites
+    // in place under its record, as the profile functions would write.
+    const std::string path = Path("Prank.ini");
+    const std::string before = "[Application]\r\nTitle=Old\r\n";
+    for (const bool sharesWriting : {true, false}) {
+        SCOPED_TRACE(sharesWriting ? "sharing reading and writing" : "sharing reading only");
+        WriteFile(path, before);
+        fs::remove(path + ".held");
+        fs::remove(path + ".release");
+        const PROCESS_INFORMATION holder =
+            StartChild("WindowsHolder.Child", {{"JOSTL_HOLD_FILE", path}, {"JOSTL_HOLD_SHARE", sharesWriting ? "rw" : "r"}});
+        WaitFor(path + ".held");
+        ASSERT_TRUE(fs::exists(path + ".held"));
+        std::string error;
+        try {
+            EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "New"}});
+        } catch (const ProfileWriteError& e) {
+            error = e.what();
+        }
+        std::ofstream(path + ".release") << "go";
+        WaitForSingleObject(holder.hProcess, 30000);
+        CloseHandle(holder.hProcess);
+        CloseHandle(holder.hThread);
+        if (sharesWriting) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(ReadFile(path), "[Application]\r\nTitle=New\r\n");
+        } else {
+            EXPECT_EQ(error, "Unable to write to " + path);
+            EXPECT_EQ(ReadFile(path), before);
+        }
+        fs::remove(path + ".held");
+        fs::remove(path + ".release");
+        EXPECT_EQ(NamesIn(root_), std::vector<std::string>{"Prank.ini"});
+    }
+}
+
+TEST_F(WindowsProfile, UnderWineASaveKeepsTheUnixModeAndWritesThroughASymlink) {
+    const std::string unixRoot = UnixPath(root_.string());
+    if (unixRoot.empty()) GTEST_SKIP() << "Wine only";
+    const std::string before = "[Application]\r\nTitle=Old\r\n";
+    const auto sh = [&](const std::string& command) { return Unix(command, Path("done"), unixRoot + "/done"); };
+    for (const char* mode : {"600", "644", "666"}) {
+        SCOPED_TRACE(mode);
+        WriteFile(Path("Prank.ini"), before);
+        ASSERT_EQ(sh("chmod " + std::string(mode) + " '" + unixRoot + "/Prank.ini'"), 0u);
+        EditProfile(Path("Prank.ini"), {{ProfileStep::Action::WriteText, "Application", "Title", "New"}});
+        EXPECT_EQ(ReadFile(Path("Prank.ini")), "[Application]\r\nTitle=New\r\n");
+        ASSERT_EQ(sh("stat -c %a '" + unixRoot + "/Prank.ini' > '" + unixRoot + "/mode'"), 0u);
+        EXPECT_EQ(ReadFile(Path("mode")), std::string(mode) + "\n");
+        fs::remove(Path("mode"));
+    }
+    // A link to the joke kept elsewhere: the file it names is saved, the link stays.
+    WriteFile(Path("kept/Joke.ini"), before);
+    ASSERT_EQ(sh("ln -s kept/Joke.ini '" + unixRoot + "/Link.ini'"), 0u);
+    EditProfile(Path("Link.ini"), {{ProfileStep::Action::WriteText, "Application", "Title", "New"}});
+    EXPECT_EQ(ReadFile(Path("kept/Joke.ini")), "[Application]\r\nTitle=New\r\n");
+    EXPECT_EQ(sh("test -L '" + unixRoot + "/Link.ini'"), 0u);
+    sh("rm '" + unixRoot + "/Link.ini'");  // the clean-up after the test takes no Unix link
+}
+
+TEST_F(WindowsProfile, ARecordWriteKilledBeforeAnOutsideRenameLeavesNothingAfterTheNextSave) {
+    // A save killed while it wrote its undo record (a hard-linked file), or
+    // with the record written (under Wine, where every save rewrites in
+    // place, a file of one name); then another program saves the file by
+    // rename, so it has a new identity: the next save clears what was left.
+    const std::string path = Path("Prank.ini");
+    const std::string before = "[Application]\r\nTitle=Old\r\n[Notes]\r\n1=" + std::string(5000, '-') + "\r\n";
+    fs::create_directories(fs::path(ProfileDir()));
+    const auto left = [&](bool records) {
+        std::size_t n = 0;
+        for (const auto& e : fs::directory_iterator(fs::path(ProfileDir()))) {
+            const std::string name = e.path().filename().string();
+            n += name.rfind(".jostl-", 0) == 0 && (name.rfind(".jostl-undo-", 0) == 0) == records;
+        }
+        return n;
+    };
+    const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    for (const bool record : {false, true}) {
+        SCOPED_TRACE(record ? "the record written" : "killed writing the record");
+        if (record && !wine) continue;  // a file of one name is replaced there, without a record
+        std::size_t k = 1;
+        for (;; ++k) {
+            fs::remove(fs::path(path));
+            fs::remove(fs::path(Path("Other.ini")));
+            for (const auto& e : fs::directory_iterator(fs::path(ProfileDir()))) fs::remove(e.path());
+            WriteFile(path, before);
+            if (!record) ASSERT_TRUE(CreateHardLinkW(fs::path(Path("Other.ini")).c_str(), fs::path(path).c_str(), nullptr));
+            ASSERT_FALSE(RunKilledAt(k, path)) << "no kill left it";
+            if (left(record) > 0) break;
+        }
+        WriteFile(Path("theirs.tmp"), "[Application]\r\nTitle=Theirs\r\n");
+        ASSERT_TRUE(MoveFileExW(fs::path(Path("theirs.tmp")).c_str(), fs::path(path).c_str(), MOVEFILE_REPLACE_EXISTING));
+        EditProfile(path, {{ProfileStep::Action::WriteText, "Application", "Title", "Next"}});
+        EXPECT_EQ(ReadFile(path), "[Application]\r\nTitle=Next\r\n");
+        EXPECT_EQ(left(false) + left(true), 0u) << "killed at step " << k;
     }
 }

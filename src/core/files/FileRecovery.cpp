@@ -7,7 +7,7 @@ namespace jostl::files::recovery {
 
 namespace {
 
-constexpr std::string_view kMagic = "JOSTL undo record 2 ";
+constexpr std::string_view kMagic = "JOSTL undo record 3 ";
 constexpr std::string_view kRecordPrefix = ".jostl-undo-";
 constexpr std::string_view kTemporaryPrefix = ".jostl-";
 // A path longer than any system takes is no path.
@@ -34,25 +34,43 @@ std::string RecordName(FileId id) {
     return std::string(kRecordPrefix) + std::to_string(id.device) + '-' + std::to_string(id.number);
 }
 
-std::string Header(FileId id, std::string_view target, std::uint64_t oldSize, std::uint64_t freshSize) {
-    return std::string(kMagic) + std::to_string(id.device) + ' ' + std::to_string(id.number) + ' ' +
-           std::to_string(target.size()) + ' ' + std::to_string(oldSize) + ' ' + std::to_string(freshSize) + '\n' +
-           std::string(target);
+bool IsRecordName(std::string_view name) { return name.substr(0, kRecordPrefix.size()) == kRecordPrefix; }
+
+std::string UntilField(std::uint64_t until) {
+    std::string digits = std::to_string(until);
+    return std::string(kUntilWidth - digits.size(), '0') + digits;
 }
 
-std::optional<Head> ReadHead(std::string_view first, std::uint64_t recordSize, FileId id) {
+std::string Header(const Head& h) {
+    return std::string(kMagic) + std::to_string(h.id.device) + ' ' + std::to_string(h.id.number) + ' ' +
+           std::to_string(h.birth) + ' ' + std::to_string(h.links) + ' ' + UntilField(h.until) + ' ' +
+           std::to_string(h.target.size()) + ' ' + std::to_string(h.oldSize) + ' ' + std::to_string(h.freshSize) +
+           '\n' + h.target;
+}
+
+std::optional<Head> ReadHead(std::string_view first, std::uint64_t recordSize) {
     if (first.substr(0, kMagic.size()) != kMagic) return std::nullopt;
     std::size_t at = kMagic.size();
+    Head h;
     const auto device = Number(first, at, ' ');
     const auto number = device ? Number(first, at, ' ') : std::nullopt;
-    const auto path = number ? Number(first, at, ' ') : std::nullopt;
+    const auto birth = number ? Number(first, at, ' ') : std::nullopt;
+    const auto links = birth ? Number(first, at, ' ') : std::nullopt;
+    h.untilAt = at;
+    const auto until = links ? Number(first, at, ' ') : std::nullopt;
+    const auto path = until ? Number(first, at, ' ') : std::nullopt;
     const auto old = path ? Number(first, at, ' ') : std::nullopt;
     const auto fresh = old ? Number(first, at, '\n') : std::nullopt;
-    if (!fresh || FileId{*device, *number} != id || *path > kLongestPath || *old > kLargestContent ||
+    if (!fresh || at - 1 - h.untilAt < kUntilWidth || *path > kLongestPath || *old > kLargestContent ||
         *fresh > kLargestContent || recordSize != at + *path + *old + *fresh)
         return std::nullopt;
-    Head h;
-    h.id = id;
+    h.targetAt = at;
+    h.targetSize = *path;
+    if (first.size() >= at + *path) h.target = std::string(first.substr(at, static_cast<std::size_t>(*path)));
+    h.id = {*device, *number};
+    h.birth = *birth;
+    h.links = *links;
+    h.until = *until;
     h.oldSize = *old;
     h.freshSize = *fresh;
     h.oldAt = at + *path;
@@ -60,7 +78,16 @@ std::optional<Head> ReadHead(std::string_view first, std::uint64_t recordSize, F
     return h;
 }
 
-std::optional<Verdict> Judge(const Head& head, std::string_view current, const ReadAt& read) {
+std::optional<Head> ReadHead(std::string_view first, std::uint64_t recordSize, FileId id) {
+    auto head = ReadHead(first, recordSize);
+    if (!head || head->id != id) return std::nullopt;
+    return head;
+}
+
+std::optional<Verdict> Judge(const Head& head, std::string_view current, FileMark mark, const ReadAt& read) {
+    // Another file given the same number, or this one written to after the
+    // save could have: nothing of the record belongs in it.
+    if ((head.birth != 0 && mark.birth != head.birth) || mark.changed > head.until) return Verdict::Changed;
     const std::uint64_t size = current.size();
     // A rewrite writes the new bytes over the old ones, then cuts or grows the
     // file to the new size: at every place the byte is the old or the new one.
@@ -98,6 +125,21 @@ std::optional<std::string> OldContent(const Head& head, const ReadAt& read) {
     auto old = read(head.oldAt, static_cast<std::size_t>(head.oldSize));
     if (old && old->size() != head.oldSize) return std::nullopt;
     return old;
+}
+
+bool NoLongerNeeded(const Head& head, const std::optional<Named>& named) {
+    if (head.links != 1) return false;
+    return !named || named->id != head.id || (head.birth != 0 && named->birth != head.birth);
+}
+
+bool RewriteUnderRecord(std::string_view content, const std::function<bool()>& moveUntil,
+                        const std::function<bool(std::string_view piece, std::uint64_t at)>& write,
+                        const std::function<bool(std::uint64_t size)>& cut) {
+    // A piece small enough to be written well within the window on a loaded machine.
+    constexpr std::size_t kWritePiece = std::size_t{16} << 20;
+    for (std::size_t at = 0; at < content.size(); at += kWritePiece)
+        if (!moveUntil() || !write(content.substr(at, kWritePiece), at)) return false;
+    return moveUntil() && cut(content.size());
 }
 
 bool IsTemporaryName(std::string_view name) {

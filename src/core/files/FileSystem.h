@@ -55,18 +55,19 @@ using ContentChange = std::function<std::optional<std::string>(const std::string
 // file's), flushed to disk, renamed over it, the directory flushed. Where a
 // rename could not keep the file's owner, group or hard links, the file is
 // rewritten in place instead: its old and new content first go to an undo
-// record named after the file's disk and number, in the per-user folder
-// (beside the file only where that cannot be written), so that a rewrite cut
-// short, even by a kill, is undone by the next read or save of the file
-// through any of its names. A link is followed and stays a link. A missing
-// file is created (and its directory, when createDirectory: the per-user
-// folder; the new file and folders then get the owner of the folder they are
-// made in; the system administrator makes none through another user's link
-// into a folder not that user's). False on any failure, and then the file is
-// byte-identical and nothing is left beside it. A file that cannot be read,
-// is not a regular file, is untrusted, or that the user may not write is a
-// failure, never overwritten. Temporary files of saves killed earlier are
-// removed, where they are the user's and no save holds them.
+// record named after the file's disk and number, in the file owner's
+// per-user folder (beside the file where that cannot be written and the file
+// has one name), so that a rewrite cut short, even by a kill, is undone by
+// the next read or save of the file by any user through any of its names. A
+// link is followed and stays a link, but no link of another user leads a
+// save into what that user could not write. A missing file is created (and
+// its directory, when createDirectory: the per-user folder; the new file and
+// folders then get the owner of the folder they are made in). False on any
+// failure, and then the file is byte-identical and nothing is left beside
+// it. A file that cannot be read, is not a regular file, is untrusted, or
+// that the user may not write is a failure, never overwritten. Temporary
+// files of saves killed earlier, and records no longer needed, are removed
+// where they are the user's and no save holds them (by reads too).
 bool UpdateFile(const std::string& path, const ContentChange& change, bool createDirectory);
 
 // The test seam: every system call that UpdateFile makes is one step.

@@ -2,6 +2,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -115,6 +117,12 @@ bool WriteAll(int fd, std::string_view data, off_t at) {
 // Reads up to `size` bytes from the start: the size the file had when opened,
 // so files that report no size (as in /proc) read as empty.
 std::optional<std::string> ReadAll(int fd, std::size_t size) {
+    // The profile routines read whole files: one past what a record can hold
+    // is no profile, and read as none rather than tried in memory.
+    if (size > recovery::kLargestContent) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
     std::string bytes = LargeBuffer(size);
     bytes.resize(size);
     std::size_t got = 0;
@@ -232,28 +240,134 @@ bool LockBy(int fd, int how, Clock::time_point deadline) {
     return locked;
 }
 
+// ---- users ----
+
+// Whether the user `uid` may write the file or folder `st` by its mode: as
+// its owner, as a member of its group, or as anyone.
+bool MayWrite(uid_t uid, const struct stat& st) {
+    if (uid == 0) return true;
+    if (st.st_uid == uid) return (st.st_mode & S_IWUSR) != 0;
+    bool member = false;
+    if (const passwd* pw = ::getpwuid(uid)) {
+        int count = 64;
+        std::vector<gid_t> groups(static_cast<std::size_t>(count));
+        if (::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count) < 0) {
+            groups.resize(static_cast<std::size_t>(count));
+            ::getgrouplist(pw->pw_name, pw->pw_gid, groups.data(), &count);
+        }
+        groups.resize(static_cast<std::size_t>(std::max(count, 0)));
+        member = std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+    }
+    return (st.st_mode & (member ? S_IWGRP : S_IWOTH)) != 0;
+}
+
+// The per-user folder of another user, where their own saves keep records:
+// ~/.config/jostl by their home.
+std::optional<std::string> FolderOfUser(uid_t uid) {
+    const passwd* pw = ::getpwuid(uid);
+    if (!pw || !pw->pw_dir || pw->pw_dir[0] != '/') return std::nullopt;
+    return std::string(pw->pw_dir) + "/.config/jostl";
+}
+
+// Follows no link of another user into what that user could not write
+// themselves, wherever it lies on the path: a save by root, or by anyone,
+// must not become the link owner's way to change someone else's file (the
+// kernel's rule for links in shared folders, taken to every save). `lands`
+// is what the path leads to: the file, or for a new file the folder it is
+// made in.
+bool FollowsForeignLink(const std::string& path, const struct stat& lands) {
+    std::error_code ec;
+    const std::string whole = fs::absolute(path, ec).string();
+    if (ec) return true;
+    std::string at;
+    for (std::size_t from = 1; from <= whole.size();) {
+        std::size_t end = whole.find('/', from);
+        if (end == std::string::npos) end = whole.size();
+        if (end > from) {
+            at += "/" + whole.substr(from, end - from);
+            struct stat st {};
+            if (::lstat(at.c_str(), &st) != 0) break;  // the rest is still to be made
+            if (S_ISLNK(st.st_mode) && st.st_uid != ::geteuid() && st.st_uid != 0 && !MayWrite(st.st_uid, lands))
+                return true;
+        }
+        from = end + 1;
+    }
+    return false;
+}
+
 // ---- undo records ----
 
 recovery::FileId IdOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-// Where the undo record of a file's rewrite lies: the per-user folder, which
-// every reading and saving of the user looks in, whatever name the file has
-// there. Beside the file only for a user without a per-user folder or who
-// cannot write there; names in other folders do not find it then.
-std::vector<std::string> RecordPlaces(const std::string& target) {
+std::uint64_t Nanoseconds(std::int64_t sec, std::int64_t nsec) {
+    return static_cast<std::uint64_t>(sec) * 1000000000u + static_cast<std::uint64_t>(nsec);
+}
+
+// The file's birth (where the file system keeps one) and last change.
+recovery::FileMark MarkOf(int fd) {
+    recovery::FileMark mark;
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_CTIME, &sx) != 0) return mark;
+    if (sx.stx_mask & STATX_BTIME) mark.birth = Nanoseconds(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec);
+    mark.changed = Nanoseconds(sx.stx_ctime.tv_sec, sx.stx_ctime.tv_nsec);
+    return mark;
+}
+
+std::uint64_t Now() {
+    timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    return Nanoseconds(ts.tv_sec, ts.tv_nsec);
+}
+
+// Where the undo record of a file's rewrite lies, so that every reader and
+// saver of the file finds it through any of its names: in the file owner's
+// per-user folder (the user's own, for the user's own file; for another
+// user's, the one their home gives, or the running one where it is theirs),
+// else beside the file. Readers also look in their own per-user folder. `forWriting` gives
+// the places a save may put it: a save of another user's file puts it into
+// that user's folder, or beside the file only where the file has no other
+// name, which readers in other folders would not find it by.
+std::vector<std::string> RecordPlaces(const std::string& target, const struct stat& file, bool forWriting) {
     std::vector<std::string> places;
-    if (const auto own = ProfileDirectory()) places.push_back(*own);
-    if (const std::string beside = ParentOf(target); places.empty() || places[0] != beside) places.push_back(beside);
+    const auto add = [&](const std::optional<std::string>& place) {
+        if (place && std::find(places.begin(), places.end(), *place) == places.end()) places.push_back(*place);
+    };
+    const bool own = file.st_uid == ::geteuid();
+    const auto mine = ProfileDirectory();
+    struct stat folder {};
+    // The administrator started with the file owner's home has that user's folder.
+    const bool ownersToo = mine && ::stat(mine->c_str(), &folder) == 0 && folder.st_uid == file.st_uid;
+    if (own || !forWriting || ownersToo) add(mine);
+    if (!own) add(FolderOfUser(file.st_uid));
+    if (!forWriting || own || file.st_nlink <= 1) add(ParentOf(target));
     return places;
 }
 
-// A record the file may take its content from: made by the user, the
-// system administrator or the file's owner, and not linked elsewhere.
+// A record the file may take its content from: made by someone who may write
+// the file (the user, the system administrator, the file's owner, a member of
+// its group where the group may write it), and not linked elsewhere.
 bool TrustedRecord(const struct stat& rec, const struct stat& file) {
     return S_ISREG(rec.st_mode) && rec.st_nlink == 1 &&
-           (rec.st_uid == ::geteuid() || rec.st_uid == 0 || rec.st_uid == file.st_uid);
+           (rec.st_uid == ::geteuid() || rec.st_uid == 0 || rec.st_uid == file.st_uid || MayWrite(rec.st_uid, file));
+}
+
+// The first bytes of a record and its head, checked before any of its content
+// is read; nothing for what is no record, whatever its size.
+std::optional<recovery::Head> HeadOf(int fd, const struct stat& rs) {
+    std::string first(recovery::kHeadBytes, '\0');
+    const ssize_t n = Step([&] { return ::pread(fd, first.data(), first.size(), 0); });
+    if (n < 0) return std::nullopt;
+    first.resize(static_cast<std::size_t>(n));
+    auto head = recovery::ReadHead(first, static_cast<std::uint64_t>(rs.st_size));
+    if (head && head->target.size() != head->targetSize) {
+        std::string path(static_cast<std::size_t>(head->targetSize), '\0');
+        if (::pread(fd, path.data(), path.size(), static_cast<off_t>(head->targetAt)) != static_cast<ssize_t>(path.size()))
+            return std::nullopt;
+        head->target = std::move(path);
+    }
+    return head;
 }
 
 struct FoundRecord {
@@ -280,12 +394,10 @@ Found FindRecord(const std::vector<std::string>& places, const struct stat& st, 
         struct stat rs {};
         if (Step([&] { return ::fstat(rec.get(), &rs); }) != 0) return Found::Failed;
         if (!TrustedRecord(rs, st)) continue;
-        std::string first(recovery::kHeadBytes, '\0');
-        const ssize_t n = Step([&] { return ::pread(rec.get(), first.data(), first.size(), 0); });
-        if (n < 0) return Found::Failed;
-        first.resize(static_cast<std::size_t>(n));
-        const auto head = recovery::ReadHead(first, static_cast<std::uint64_t>(rs.st_size), IdOf(st));
-        if (!head) continue;
+        errno = 0;
+        const auto head = HeadOf(rec.get(), rs);
+        if (!head && errno == EIO) return Found::Failed;
+        if (!head || head->id != IdOf(st)) continue;
         found = FoundRecord{std::move(rec), path, place, *head};
         return Found::Record;
     }
@@ -313,49 +425,39 @@ recovery::ReadAt ReaderOf(int fd) {
 
 // What the file ought to hold by its record: the content from before a
 // rewrite that was cut short, else what it holds.
-std::optional<std::string> Corrected(const FoundRecord& rec, std::string content) {
+std::optional<std::string> Corrected(const FoundRecord& rec, std::string content, recovery::FileMark mark) {
     const auto read = ReaderOf(rec.fd.get());
-    const auto verdict = recovery::Judge(rec.head, content, read);
+    const auto verdict = recovery::Judge(rec.head, content, mark, read);
     if (!verdict) return std::nullopt;
     if (*verdict == recovery::Verdict::Restore) return recovery::OldContent(rec.head, read);
     return content;
 }
 
-enum class Recovered { Nothing, Done, Failed };
-
-// Undoes a rewrite in place of the file `fd` (locked alone, open for
-// writing) that a killed save left unfinished, by its undo record, and drops
-// the record. `content` is the file's content and becomes the content it
-// ought to have.
-Recovered RecoverRewrite(const std::vector<std::string>& places, int fd, const struct stat& st, std::string& content) {
-    FoundRecord rec;
-    switch (FindRecord(places, st, rec)) {
-        case Found::None: return Recovered::Nothing;
-        case Found::Failed: return Recovered::Failed;
-        case Found::Record: break;
-    }
-    const auto read = ReaderOf(rec.fd.get());
-    const auto verdict = recovery::Judge(rec.head, content, read);
-    if (!verdict) return Recovered::Failed;
-    if (*verdict == recovery::Verdict::Restore) {
-        auto old = recovery::OldContent(rec.head, read);
-        if (!old || !WriteAll(fd, *old, 0) ||
-            Step([&] { return ::ftruncate(fd, static_cast<off_t>(old->size())); }) != 0 ||
-            Step([&] { return ::fsync(fd); }) != 0)
-            return Recovered::Failed;  // the record stays for the next try
-        content = std::move(*old);
-    }
-    if (Step([&] { return ::unlink(rec.path.c_str()); }) != 0 || !SyncDirectory(rec.place)) return Recovered::Failed;
-    return Recovered::Done;
+// Writes the content over the file from its start and cuts it to size, under
+// the record held as `record` (nothing: no record, as for putting back).
+bool WriteOver(int fd, std::string_view content, int record, std::uint64_t untilAt) {
+    const auto moveUntil = [&] {
+        if (record < 0) return true;
+        const std::string field = recovery::UntilField(Now() + std::chrono::nanoseconds(recovery::kWriteWindow).count());
+        return WriteAll(record, field, static_cast<off_t>(untilAt)) && Step([&] { return ::fdatasync(record); }) == 0;
+    };
+    return recovery::RewriteUnderRecord(
+        content, moveUntil,
+        [&](std::string_view piece, std::uint64_t at) { return WriteAll(fd, piece, static_cast<off_t>(at)); },
+        [&](std::uint64_t size) { return Step([&] { return ::ftruncate(fd, static_cast<off_t>(size)); }) == 0; });
 }
 
 // Removes what saves killed earlier left in the folder: their temporary
-// files. Only the user's own, and only those no live save holds locked;
-// never anything else. Undo records stay until their file is read or saved:
-// only then can it be told whether they are needed.
-void RemoveLeftovers(const std::string& dir) {
+// files, and undo records no longer needed: of a file that had one name and
+// that name now gives another file or none (deleted, moved to another disk,
+// replaced by another program's save). Only the user's own, and only those
+// no live save holds locked; never anything else. A record of a file with
+// several names stays until that file is read or saved: another name may
+// still need it.
+void Tidy(const std::string& dir) {
     for (const std::string& name : ListDirectory(dir)) {
-        if (!recovery::IsTemporaryName(name)) continue;
+        const bool record = recovery::IsRecordName(name);
+        if (!record && !recovery::IsTemporaryName(name)) continue;
         const std::string path = dir + "/" + name;
         Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat st {}, named {};
@@ -363,8 +465,26 @@ void RemoveLeftovers(const std::string& dir) {
             continue;
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
         if (::lstat(path.c_str(), &named) != 0 || !SameFile(st, named)) continue;
+        if (record) {
+            const auto head = HeadOf(fd.get(), st);
+            if (!head || recovery::RecordName(head->id) != name) continue;
+            Fd file(::open(head->target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            struct stat now {};
+            std::optional<recovery::Named> named;
+            if (file && ::fstat(file.get(), &now) == 0) named = recovery::Named{IdOf(now), MarkOf(file.get()).birth};
+            else if (file || (errno != ENOENT && errno != ENOTDIR)) continue;  // cannot be told
+            if (!recovery::NoLongerNeeded(*head, named)) continue;  // judged when its file is read or saved
+        }
         ::unlink(path.c_str());
     }
+}
+
+// The folders a user's reads and saves tidy: the per-user one and the file's.
+std::vector<std::string> TidyPlaces(const std::string& target) {
+    std::vector<std::string> places;
+    if (const auto own = ProfileDirectory()) places.push_back(*own);
+    if (const std::string beside = ParentOf(target); places.empty() || places[0] != beside) places.push_back(beside);
+    return places;
 }
 
 // ---- reading ----
@@ -396,7 +516,7 @@ std::optional<std::string> ReadUnlocked(int fd, const std::vector<std::string>& 
             struct stat a {}, b {};
             if (::fstat(first.fd.get(), &a) != 0 || ::fstat(second.fd.get(), &b) != 0 || !SameFile(a, b)) continue;
         }
-        return Corrected(two == Found::Record ? second : first, std::move(*content));
+        return Corrected(two == Found::Record ? second : first, std::move(*content), MarkOf(fd));
     }
     return std::nullopt;  // rewritten again and again while being read
 }
@@ -415,6 +535,9 @@ struct Current {
     uid_t uid = 0;
     gid_t gid = 0;
 };
+
+enum class Recovered { Nothing, Done, Failed };
+Recovered RecoverRewrite(const std::vector<std::string>& places, int fd, const struct stat& st, std::string& content);
 
 enum class Opened { Ok, Missing, Failed };
 
@@ -442,7 +565,7 @@ Opened OpenCurrent(const std::string& path, Current& cur, Clock::time_point dead
         auto bytes = ReadAll(cur.fd.get(), static_cast<std::size_t>(cur.st.st_size));
         if (!bytes) return Opened::Failed;
         cur.content = std::move(*bytes);
-        if (RecoverRewrite(RecordPlaces(path), cur.fd.get(), cur.st, cur.content) == Recovered::Failed)
+        if (RecoverRewrite(RecordPlaces(path, cur.st, false), cur.fd.get(), cur.st, cur.content) == Recovered::Failed)
             return Opened::Failed;
         cur.giveOwner = true;
         cur.uid = cur.st.st_uid;
@@ -463,28 +586,6 @@ struct stat NearestFolder(const std::string& dir, std::vector<std::string>& miss
     }
     found = true;
     return st;
-}
-
-// The system administrator making a file through a link of another user: that
-// user chose where it goes, so it is made only in a folder of theirs, never in
-// one of the administrator or of a third user. `folderOwner` owns the nearest
-// existing folder of the new file.
-bool LinkedAway(const std::string& path, uid_t folderOwner) {
-    if (::geteuid() != 0) return false;
-    std::string at = path.empty() || path[0] != '/' ? std::string(".") : std::string();
-    std::size_t from = 0;
-    while (from < path.size()) {
-        std::size_t end = path.find('/', from);
-        if (end == std::string::npos) end = path.size();
-        if (end > from) {
-            at += "/" + path.substr(from, end - from);
-            struct stat st {};
-            if (::lstat(at.c_str(), &st) != 0) break;  // the rest is still to be made
-            if (S_ISLNK(st.st_mode) && st.st_uid != 0 && st.st_uid != folderOwner) return true;
-        }
-        from = end + 1;
-    }
-    return false;
 }
 
 // Creates the missing folders of `dir`. Where the nearest existing one belongs
@@ -546,21 +647,44 @@ Replaced ReplaceFile(const std::string& target, std::string_view content, const 
     return Replaced::Done;
 }
 
-// Writes the undo record of a rewrite in place of `target`: the old and the
-// new content, flushed, under the name that the file's identity gives, in the
-// per-user folder (or beside the file, where that cannot be written). On
-// success `record` is its path and `held` keeps it locked.
-bool WriteRecord(const std::string& target, const Current& cur, std::string_view content, std::string& record,
-                 Fd& held) {
-    if (cur.content.size() > recovery::kLargestContent || content.size() > recovery::kLargestContent) {
+// Whether a save may make the missing per-user folder `place` for a record
+// of the file `file`: the user's own, or the file owner's where that user's
+// home is there and theirs.
+bool MayMakeRecordFolder(const std::string& place, const struct stat& file) {
+    if (place == ProfileDirectory()) return true;
+    const passwd* pw = ::getpwuid(file.st_uid);
+    struct stat home {};
+    return pw && pw->pw_dir && FolderOfUser(file.st_uid) == place && ::stat(pw->pw_dir, &home) == 0 &&
+           S_ISDIR(home.st_mode) && home.st_uid == file.st_uid;
+}
+
+// A record as written: where it is, held open (and locked) while the rewrite
+// it guards lasts, and where its `until` lies.
+struct Record {
+    std::string path;
+    Fd held;
+    std::uint64_t untilAt = 0;
+};
+
+// Writes an undo record of a rewrite in place of `target` (the file `file`):
+// the old and the new content, flushed, under the name that the file's
+// identity gives, in the first place of `places` that can take it; `birth`
+// is the file's.
+bool WriteRecord(const std::string& target, const struct stat& file, std::uint64_t birth, std::string_view old,
+                 std::string_view fresh, const std::vector<std::string>& places, Record& record) {
+    if (old.size() > recovery::kLargestContent || fresh.size() > recovery::kLargestContent) {
         errno = EFBIG;
         return false;
     }
-    const std::string name = recovery::RecordName(IdOf(cur.st));
-    for (const std::string& place : RecordPlaces(target)) {
+    const std::string name = recovery::RecordName(IdOf(file));
+    for (const std::string& place : places) {
+        std::vector<std::string> missing;
+        bool found = false;
+        const struct stat folder = NearestFolder(place, missing, found);
+        if (!found || FollowsForeignLink(place + "/" + name, folder)) continue;
         std::string tmp;
         Fd fd = CreateTemporary(place, tmp);
-        if (!fd && errno == ENOENT && place != ParentOf(target)) {
+        if (!fd && errno == ENOENT && place != ParentOf(target) && MayMakeRecordFolder(place, file)) {
             Current ignored;
             CreateFolders(place, ignored);
             fd = CreateTemporary(place, tmp);
@@ -574,49 +698,112 @@ bool WriteRecord(const std::string& target, const Current& cur, std::string_view
             ::unlink(tmp.c_str());
             return false;
         };
-        record = place + "/" + name;
-        // The old content is the file's: whoever may read the file may read it.
-        if (cur.st.st_uid != ::geteuid() && ::geteuid() == 0 &&
-            Step([&] { return ::fchown(fd.get(), cur.st.st_uid, cur.st.st_gid); }) != 0)
+        record.path = place + "/" + name;
+        // The old content is the file's: whoever may read the file may read
+        // the record, and so repair the file. The administrator gives it to
+        // the file's owner; another user, to the file's group where they can.
+        if (file.st_uid != ::geteuid()) {
+            const bool root = ::geteuid() == 0;
+            if (Step([&] { return ::fchown(fd.get(), root ? file.st_uid : static_cast<uid_t>(-1), file.st_gid); }) != 0 &&
+                root)
+                return fail();
+        }
+        if ((file.st_mode & 0044) != 0 && Step([&] { return ::fchmod(fd.get(), 0600 | (file.st_mode & 0044)); }) != 0)
             return fail();
         std::error_code ec;
-        const std::string header = recovery::Header(IdOf(cur.st), fs::absolute(target, ec).string(),
-                                                    cur.content.size(), content.size());
+        recovery::Head head;
+        head.id = IdOf(file);
+        head.birth = birth;
+        head.links = static_cast<std::uint64_t>(file.st_nlink);
+        head.until = 0;  // moved on before the first write to the file
+        head.target = fs::absolute(target, ec).string();
+        head.oldSize = old.size();
+        head.freshSize = fresh.size();
+        const std::string header = recovery::Header(head);
+        const auto parsed = recovery::ReadHead(header, header.size() + old.size() + fresh.size());
+        if (!parsed) return fail();
+        record.untilAt = parsed->untilAt;
         const off_t oldAt = static_cast<off_t>(header.size());
-        const off_t newAt = oldAt + static_cast<off_t>(cur.content.size());
+        const off_t newAt = oldAt + static_cast<off_t>(old.size());
         // The name may hold a record of this file that failed its checks: it
         // is replaced.
-        if (!WriteAll(fd.get(), header, 0) || !WriteAll(fd.get(), cur.content, oldAt) ||
-            !WriteAll(fd.get(), content, newAt) || Step([&] { return ::fsync(fd.get()); }) != 0 ||
-            Step([&] { return ::rename(tmp.c_str(), record.c_str()); }) != 0)
+        if (!WriteAll(fd.get(), header, 0) || !WriteAll(fd.get(), old, oldAt) || !WriteAll(fd.get(), fresh, newAt) ||
+            Step([&] { return ::fsync(fd.get()); }) != 0 ||
+            Step([&] { return ::rename(tmp.c_str(), record.path.c_str()); }) != 0)
             return fail();
         if (!SyncDirectory(place)) {
-            ::unlink(record.c_str());
+            ::unlink(record.path.c_str());
             return false;
         }
-        held = std::move(fd);
+        record.held = std::move(fd);
         return true;
     }
     errno = EACCES;
     return false;
+}
+// The found record as one this process may move `until` of: opened for
+// writing, or where it is another user's, replaced in its place by a copy of
+// this user's own.
+bool TakeRecord(const FoundRecord& rec, const struct stat& file, Record& mine) {
+    Fd rw(::open(rec.path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat a {}, b {};
+    if (rw && ::fstat(rw.get(), &a) == 0 && ::fstat(rec.fd.get(), &b) == 0 && SameFile(a, b)) {
+        mine.path = rec.path;
+        mine.held = std::move(rw);
+        mine.untilAt = rec.head.untilAt;
+        return true;
+    }
+    const auto read = ReaderOf(rec.fd.get());
+    const auto old = recovery::OldContent(rec.head, read);
+    const auto fresh = old ? read(rec.head.freshAt, static_cast<std::size_t>(rec.head.freshSize)) : std::nullopt;
+    return fresh && fresh->size() == rec.head.freshSize &&
+           WriteRecord(rec.head.target, file, rec.head.birth, *old, *fresh, {rec.place}, mine);
+}
+
+// Undoes a rewrite in place of the file `fd` (locked alone, open for
+// writing) that a killed save left unfinished, by its undo record, and drops
+// the record. `content` is the file's content and becomes the content it
+// ought to have.
+Recovered RecoverRewrite(const std::vector<std::string>& places, int fd, const struct stat& st, std::string& content) {
+    FoundRecord rec;
+    switch (FindRecord(places, st, rec)) {
+        case Found::None: return Recovered::Nothing;
+        case Found::Failed: return Recovered::Failed;
+        case Found::Record: break;
+    }
+    const auto read = ReaderOf(rec.fd.get());
+    const auto verdict = recovery::Judge(rec.head, content, MarkOf(fd), read);
+    if (!verdict) return Recovered::Failed;
+    if (*verdict == recovery::Verdict::Restore) {
+        // Putting the old content back is a rewrite too, guarded the same way:
+        // a kill in it leaves a mix that the record still repairs.
+        auto old = recovery::OldContent(rec.head, read);
+        Record mine;
+        if (!old || !TakeRecord(rec, st, mine) || !WriteOver(fd, *old, mine.held.get(), mine.untilAt) ||
+            Step([&] { return ::fsync(fd); }) != 0)
+            return Recovered::Failed;  // the record stays for the next try
+        content = std::move(*old);
+    }
+    if (Step([&] { return ::unlink(rec.path.c_str()); }) != 0 || !SyncDirectory(rec.place)) return Recovered::Failed;
+    return Recovered::Done;
 }
 
 // Rewrites the file through its own descriptor, keeping its inode and with it
 // owner, group and hard links; the undo record makes it all or nothing. On a
 // failure the old bytes are put back.
 bool RewriteInPlace(const std::string& target, Current& cur, std::string_view content) {
-    std::string record;
-    Fd held;
-    if (!WriteRecord(target, cur, content, record, held)) return false;
     const int fd = cur.fd.get();
-    if (WriteAll(fd, content, 0) && Step([&] { return ::ftruncate(fd, static_cast<off_t>(content.size())); }) == 0 &&
-        Step([&] { return ::fsync(fd); }) == 0) {
+    Record record;
+    if (!WriteRecord(target, cur.st, MarkOf(fd).birth, cur.content, content, RecordPlaces(target, cur.st, true),
+                     record))
+        return false;
+    if (WriteOver(fd, content, record.held.get(), record.untilAt) && Step([&] { return ::fsync(fd); }) == 0) {
         // Done, whatever follows: a record a kill leaves now is dropped by the
         // next read or save.
         faults::KillPoint();
-        ::unlink(record.c_str());
+        ::unlink(record.path.c_str());
         faults::KillPoint();
-        Fd dir(::open(ParentOf(record).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Fd dir(::open(ParentOf(record.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         faults::KillPoint();
         if (dir) (void)::fsync(dir.get());
         return true;
@@ -624,9 +811,8 @@ bool RewriteInPlace(const std::string& target, Current& cur, std::string_view co
     // The old bytes lie in blocks the file already has, so putting them back
     // needs no new space.
     const int saved = errno;
-    if (WriteAll(fd, cur.content, 0) && ::ftruncate(fd, static_cast<off_t>(cur.content.size())) == 0 &&
-        ::fsync(fd) == 0)
-        ::unlink(record.c_str());  // otherwise the record repairs it later
+    if (WriteOver(fd, cur.content, record.held.get(), record.untilAt) && ::fsync(fd) == 0)
+        ::unlink(record.path.c_str());  // otherwise the record repairs it later
     errno = saved;
     return false;
 }
@@ -688,7 +874,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
         target = real;
         std::free(real);
     }
-    const auto places = RecordPlaces(target);
+    const auto places = RecordPlaces(target, st, false);
+    for (const std::string& place : TidyPlaces(target)) Tidy(place);
     // While the lock is shared no save is under way.
     const auto deadline = Clock::now() + recovery::kLockWait;
     if (!LockBy(fd.get(), LOCK_SH, deadline)) return ReadUnlocked(fd.get(), places);
@@ -703,7 +890,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     }
     // A save was killed in its rewrite. What the file ought to hold, judged
     // while no save can begin...
-    auto answer = Corrected(rec, std::move(*content));
+    auto answer = Corrected(rec, std::move(*content), MarkOf(fd.get()));
     if (!answer) return std::nullopt;
     rec.fd.Reset();
     // ...then the file put right and the record dropped, where the user may
@@ -731,20 +918,24 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
         if (ec) return false;
         target = real.string();
     }
+    // What the path leads to: the file, or the folder a new one is made in.
+    struct stat lands {};
+    if (::stat(target.c_str(), &lands) != 0) {
+        std::vector<std::string> missing;
+        bool found = false;
+        lands = NearestFolder(ParentOf(target), missing, found);
+        if (!found) return false;
+    }
+    if (FollowsForeignLink(path, lands)) return false;
     Current cur;
     switch (OpenCurrent(target, cur, Clock::now() + recovery::kLockWait)) {
         case Opened::Ok: break;
         case Opened::Failed: return false;
-        case Opened::Missing: {
-            std::vector<std::string> missing;
-            bool found = false;
-            const struct stat folder = NearestFolder(ParentOf(target), missing, found);
-            if (found && LinkedAway(path, folder.st_uid)) return false;
+        case Opened::Missing:
             if (createDirectory) CreateFolders(ParentOf(target), cur);
             break;
-        }
     }
-    for (const std::string& place : RecordPlaces(target)) RemoveLeftovers(place);
+    for (const std::string& place : TidyPlaces(target)) Tidy(place);
     const std::optional<std::string> changed = change(cur.content);
     if (!changed) return true;
     // A rename gives the name a new file: where other names link to the old

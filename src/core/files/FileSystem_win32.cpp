@@ -133,6 +133,12 @@ bool WriteAll(HANDLE h, std::string_view data) {
     return true;
 }
 
+bool WriteAt(HANDLE h, std::string_view data, std::uint64_t at) {
+    LARGE_INTEGER where{};
+    where.QuadPart = LONGLONG(at);
+    return !StepFails() && SetFilePointerEx(h, where, nullptr, FILE_BEGIN) && WriteAll(h, data);
+}
+
 bool IsDiskFile(HANDLE h) {
     BY_HANDLE_FILE_INFORMATION info{};
     return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
@@ -174,6 +180,42 @@ recovery::FileId IdOf(const BY_HANDLE_FILE_INFORMATION& info) { return {info.dwV
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && FileNumber(a) == FileNumber(b);
+}
+
+// The file's last change, in the system's 100 ns units. No birth: NTFS
+// counts how often a file number was used in the number itself, and Wine's
+// creation time moves with every write.
+recovery::FileMark MarkOf(HANDLE h) {
+    recovery::FileMark mark;
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic)) return mark;
+    mark.changed = std::uint64_t(std::max(basic.ChangeTime.QuadPart, basic.LastWriteTime.QuadPart));
+    return mark;
+}
+
+std::uint64_t Now() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return (std::uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+bool WriteAt(HANDLE h, std::string_view data, std::uint64_t at);
+
+// Writes the content over the file from its start and cuts it to size, moving
+// the `until` of the record held as `record` on before each write.
+bool WriteOver(HANDLE h, std::string_view content, HANDLE record, std::uint64_t untilAt) {
+    const auto moveUntil = [&] {
+        const std::uint64_t window = std::uint64_t(std::chrono::seconds(recovery::kWriteWindow).count()) * 10000000u;
+        return WriteAt(record, recovery::UntilField(Now() + window), untilAt) && !StepFails() &&
+               FlushFileBuffers(record);
+    };
+    return recovery::RewriteUnderRecord(
+        content, moveUntil, [&](std::string_view piece, std::uint64_t at) { return WriteAt(h, piece, at); },
+        [&](std::uint64_t size) {
+            LARGE_INTEGER end{};
+            end.QuadPart = LONGLONG(size);
+            return !StepFails() && SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+        });
 }
 
 // ---- locks ----
@@ -258,14 +300,14 @@ enum class Found { None, Record, Failed };
 // The undo record of the file `info`, checked before any of its content is
 // read: a plain file with one name, whose head names this file and whose
 // parts add up to its size. One that fails is passed over, whatever its size.
-// `forDeleting` also asks for the right to delete it, which a save that
-// holds its record does not share.
+// `forDeleting` also asks for the rights to change and delete it, which a
+// save that holds its record does not share.
 Found FindRecord(const std::vector<std::wstring>& places, const BY_HANDLE_FILE_INFORMATION& info, bool forDeleting,
                  FoundRecord& found) {
     const std::wstring name = Wide(recovery::RecordName(IdOf(info)));
     for (const std::wstring& place : places) {
         if (StepFails()) return Found::Failed;
-        Handle rec(CreateFileW((place + L"\\" + name).c_str(), GENERIC_READ | (forDeleting ? DELETE : 0),
+        Handle rec(CreateFileW((place + L"\\" + name).c_str(), GENERIC_READ | (forDeleting ? GENERIC_WRITE | DELETE : 0),
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         if (!rec) continue;
@@ -286,18 +328,12 @@ Found FindRecord(const std::vector<std::wstring>& places, const BY_HANDLE_FILE_I
 
 // What the file ought to hold by its record: the content from before a
 // rewrite that was cut short, else what it holds.
-std::optional<std::string> Corrected(const FoundRecord& rec, std::string content) {
+std::optional<std::string> Corrected(const FoundRecord& rec, std::string content, recovery::FileMark mark) {
     const auto read = ReaderOf(rec.h.get());
-    const auto verdict = recovery::Judge(rec.head, content, read);
+    const auto verdict = recovery::Judge(rec.head, content, mark, read);
     if (!verdict) return std::nullopt;
     if (*verdict == recovery::Verdict::Restore) return recovery::OldContent(rec.head, read);
     return content;
-}
-
-bool PutBack(HANDLE h, std::string_view old) {
-    const LARGE_INTEGER start{};
-    return SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && WriteAll(h, old) && SetEndOfFile(h) &&
-           FlushFileBuffers(h);
 }
 
 bool Delete(HANDLE h) {
@@ -320,11 +356,13 @@ Recovered RecoverRewrite(const std::vector<std::wstring>& places, HANDLE h, cons
         case Found::Record: break;
     }
     const auto read = ReaderOf(rec.h.get());
-    const auto verdict = recovery::Judge(rec.head, content, read);
+    const auto verdict = recovery::Judge(rec.head, content, MarkOf(h), read);
     if (!verdict) return Recovered::Failed;
     if (*verdict == recovery::Verdict::Restore) {
+        // Putting the old content back is a rewrite too, guarded the same way.
         auto old = recovery::OldContent(rec.head, read);
-        if (!old || StepFails() || !PutBack(h, *old)) return Recovered::Failed;  // the record stays
+        if (!old || !WriteOver(h, *old, rec.h.get(), rec.head.untilAt) || StepFails() || !FlushFileBuffers(h))
+            return Recovered::Failed;  // the record stays
         content = std::move(*old);
     }
     if (StepFails() || !Delete(rec.h.get())) return Recovered::Failed;
@@ -355,28 +393,75 @@ void RemoveLeftovers(const std::wstring& dir, const std::wstring& forName) {
     FindClose(find);
 }
 
+// Removes the undo records in `place` that can no longer be needed: of a
+// file that had one name, where that name now gives another file or none.
+// Not one a running save holds (it shares no deletion).
+void RemoveStaleRecords(const std::wstring& place) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE find = FindFirstFileExW((place + L"\\.jostl-undo-*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        Handle rec(CreateFileW((place + L"\\" + found.cFileName).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        BY_HANDLE_FILE_INFORMATION ri{};
+        if (!rec || !IsDiskFile(rec.get()) || !GetFileInformationByHandle(rec.get(), &ri) || ri.nNumberOfLinks != 1 ||
+            (ri.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const auto first = ReaderOf(rec.get())(0, recovery::kHeadBytes);
+        const std::uint64_t size = (std::uint64_t(ri.nFileSizeHigh) << 32) | ri.nFileSizeLow;
+        auto head = first ? recovery::ReadHead(*first, size) : std::nullopt;
+        if (!head || Wide(recovery::RecordName(head->id)) != found.cFileName) continue;
+        if (head->target.size() != head->targetSize) {
+            const auto path = ReaderOf(rec.get())(head->targetAt, std::size_t(head->targetSize));
+            if (!path || path->size() != head->targetSize) continue;
+            head->target = *path;
+        }
+        Handle file(CreateFileW(Wide(head->target).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
+        BY_HANDLE_FILE_INFORMATION now{};
+        std::optional<recovery::Named> named;
+        if (file && GetFileInformationByHandle(file.get(), &now)) named = recovery::Named{IdOf(now), 0};
+        else if (file || (GetLastError() != ERROR_FILE_NOT_FOUND && GetLastError() != ERROR_PATH_NOT_FOUND)) continue;
+        if (recovery::NoLongerNeeded(*head, named)) Delete(rec.get());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
 // Writes the undo record of a rewrite in place: the old and the new content,
 // flushed, under the name that the file's identity gives, in the per-user
 // folder (or beside the file). On success `held` keeps it open, unshared for
 // deleting, until the rewrite is over.
-bool WriteRecord(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& info, std::string_view content,
-                 std::string_view old, Handle& held) {
+bool WriteRecord(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& info,
+                 std::string_view content, std::string_view old, Handle& held, std::uint64_t& untilAt) {
     if (old.size() > recovery::kLargestContent || content.size() > recovery::kLargestContent) return false;
     const std::wstring name = Wide(recovery::RecordName(IdOf(info)));
+    recovery::Head head;
+    head.id = IdOf(info);
+    head.links = info.nNumberOfLinks;
+    head.target = Utf8(target);
+    head.oldSize = old.size();
+    head.freshSize = content.size();
+    const std::string header = recovery::Header(head);
+    const auto parsed = recovery::ReadHead(header, header.size() + old.size() + content.size());
+    if (!parsed) return false;
+    untilAt = parsed->untilAt;
     for (const std::wstring& place : RecordPlaces(target)) {
         const std::wstring record = place + L"\\" + name;
         std::wstring tmp;
-        Handle fresh = CreateTemporary(place, name, tmp);
+        // Every record's temporary file has the same tag: it is never the only
+        // copy of anything, so any of them that no save holds is removed.
+        const std::wstring tag = Wide(std::string(recovery::kRecordTagName));
+        Handle fresh = CreateTemporary(place, tag, tmp);
         if (!fresh && GetLastError() == ERROR_PATH_NOT_FOUND && place != ParentOf(target)) {
             CreateDirectoryW(place.c_str(), nullptr);
-            fresh = CreateTemporary(place, name, tmp);
+            fresh = CreateTemporary(place, tag, tmp);
         }
         if (!fresh) {
             const DWORD error = GetLastError();
             if (error == ERROR_ACCESS_DENIED || error == ERROR_PATH_NOT_FOUND) continue;  // the next place
             return false;
         }
-        const std::string header = recovery::Header(IdOf(info), Utf8(target), old.size(), content.size());
         // Over a record of this file that failed its checks, if any.
         if (!WriteAll(fresh.get(), header) || !WriteAll(fresh.get(), old) || !WriteAll(fresh.get(), content) ||
             StepFails() || !FlushFileBuffers(fresh.get()) || !fresh.Close() || StepFails() ||
@@ -385,7 +470,8 @@ bool WriteRecord(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& i
             DeleteFileW(tmp.c_str());
             return false;
         }
-        held.Reset(CreateFileW(record.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        held.Reset(CreateFileW(record.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
         if (!held) {
             DeleteFileW(record.c_str());
             return false;
@@ -401,10 +487,9 @@ bool WriteRecord(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& i
 bool RewriteInPlace(const std::wstring& target, HANDLE h, const BY_HANDLE_FILE_INFORMATION& info,
                     std::string_view content, std::string_view old) {
     Handle held;
-    if (!WriteRecord(target, info, content, old, held)) return false;
-    const LARGE_INTEGER start{};
-    if (!StepFails() && SetFilePointerEx(h, start, nullptr, FILE_BEGIN) && WriteAll(h, content) && !StepFails() &&
-        SetEndOfFile(h) && !StepFails() && FlushFileBuffers(h)) {
+    std::uint64_t untilAt = 0;
+    if (!WriteRecord(target, info, content, old, held, untilAt)) return false;
+    if (WriteOver(h, content, held.get(), untilAt) && !StepFails() && FlushFileBuffers(h)) {
         // Done, whatever follows: a record a kill leaves now is dropped by the
         // next read or save.
         faults::KillPoint();
@@ -414,7 +499,7 @@ bool RewriteInPlace(const std::wstring& target, HANDLE h, const BY_HANDLE_FILE_I
     }
     // The old bytes lie in space the file already has; otherwise the record
     // repairs it later.
-    if (PutBack(h, old)) Delete(held.get());
+    if (WriteOver(h, old, held.get(), untilAt) && FlushFileBuffers(h)) Delete(held.get());
     return false;
 }
 
@@ -459,6 +544,20 @@ bool MoveInto(const std::wstring& tmp, const std::wstring& target, Clock::time_p
     }
 }
 
+// Whether another program holds the file open without sharing its deletion,
+// which a replace needs.
+bool HeldWithoutDeleteSharing(const std::wstring& target) {
+    Handle probe(CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return !probe && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// Wine runs the program on a Unix file system.
+bool UnderWine() {
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
 // ---- reading ----
 
 bool Unchanged(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
@@ -490,7 +589,7 @@ std::optional<std::string> ReadUnlocked(HANDLE h, const std::vector<std::wstring
                 !SameFile(a, b))
                 continue;
         }
-        return Corrected(two == Found::Record ? second : first, std::move(*content));
+        return Corrected(two == Found::Record ? second : first, std::move(*content), MarkOf(h));
     }
     return std::nullopt;  // rewritten again and again while being read
 }
@@ -559,7 +658,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     }
     // A save was killed in its rewrite. What the file ought to hold, judged
     // while no save can begin...
-    auto answer = Corrected(rec, std::move(*content));
+    auto answer = Corrected(rec, std::move(*content), MarkOf(h.get()));
     if (!answer) return std::nullopt;
     rec.h.Reset();
     // ...then the file put right and the record dropped, where the user may
@@ -616,15 +715,22 @@ bool UpdateFile(const std::string& path, const ContentChange& change, bool creat
     }
     if (current) {
         RemoveLeftovers(ParentOf(target), NameOf(target));
-        const std::wstring record = Wide(recovery::RecordName(IdOf(info)));
-        for (const std::wstring& place : RecordPlaces(target)) RemoveLeftovers(place, record);
+        for (const std::wstring& place : RecordPlaces(target)) {
+            RemoveLeftovers(place, Wide(std::string(recovery::kRecordTagName)));
+            RemoveStaleRecords(place);
+        }
     }
     const std::optional<std::string> changed = change(content);
     if (!changed) return true;
 
     // A replace gives the name a new file: where other names link to the old
-    // one, they would keep the old content.
-    if (current && info.nNumberOfLinks > 1) return RewriteInPlace(target, current.get(), info, *changed, content);
+    // one, they would keep the old content. A program holding the file open
+    // without sharing its deletion (only reading and writing, as many
+    // editors and scanners do) keeps any new file off the name, but not a
+    // rewrite. Under Wine a new file would lose the Unix mode (the access
+    // list comes back as other bits) and replace a symbolic link.
+    if (current && (info.nNumberOfLinks > 1 || HeldWithoutDeleteSharing(target) || UnderWine()))
+        return RewriteInPlace(target, current.get(), info, *changed, content);
 
     std::wstring tmp;
     Handle fresh = CreateTemporary(ParentOf(target), NameOf(target), tmp);

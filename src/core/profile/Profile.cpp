@@ -1,6 +1,7 @@
 #include "Profile.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 #include <tuple>
 
@@ -71,12 +72,18 @@ void Update(std::string_view iniPath, const files::ContentChange& change) {
     // A bare name read from the read-only place: the first write starts from
     // that file, so the keys it does not touch carry over.
     std::optional<std::string> seed;
-    if (const auto read = ReadPath(iniPath, path); read && *read != *path) seed = files::ReadWholeFile(*read);
     const files::ContentChange seeded = [&](const std::string& current) {
         return change(seed && current.empty() ? *seed : current);
     };
-    if (!files::UpdateFile(*path, seeded, IsBareName(TrimTrailingBlanks(iniPath))))
-        throw ProfileWriteError(std::string(iniPath));
+    bool stored = false;
+    try {
+        if (const auto read = ReadPath(iniPath, path); read && *read != *path) seed = files::ReadWholeFile(*read);
+        stored = files::UpdateFile(*path, seeded, IsBareName(TrimTrailingBlanks(iniPath)));
+    } catch (const std::bad_alloc&) {
+        // A file too large for memory is one the system would not let us write.
+        stored = false;
+    }
+    if (!stored) throw ProfileWriteError(std::string(iniPath));
 }
 
 }  // namespace
@@ -96,8 +103,13 @@ bool ProfileExists(std::string_view iniPath) {
 
 ProfileSnapshot ReadProfile(std::string_view iniPath) {
     const auto path = ResolveProfilePath(iniPath);
-    auto bytes = path ? files::ReadWholeFile(*path) : std::nullopt;
-    return bytes ? ProfileSnapshot::FromContent(profile::TextOfFile(std::move(*bytes))) : ProfileSnapshot();
+    try {
+        auto bytes = path ? files::ReadWholeFile(*path) : std::nullopt;
+        return bytes ? ProfileSnapshot::FromContent(profile::TextOfFile(std::move(*bytes))) : ProfileSnapshot();
+    } catch (const std::bad_alloc&) {
+        // Reading never fails: a file too large for memory is an unreadable one.
+        return ProfileSnapshot();
+    }
 }
 
 // ---- writing ----
@@ -111,7 +123,7 @@ void EditProfile(std::string_view iniPath, const std::vector<ProfileStep>& steps
             refused = true;
             return std::nullopt;
         }
-        const bool utf16 = profile::EncodingOf(file) == FileEncoding::Utf16LE;
+        const bool utf16 = profile::IsUtf16(file);
         const std::string text = utf16 ? profile::TextOfUtf16(file) : std::string();
         const std::string& content = utf16 ? text : file;
         // UTF-16 files are Windows files: their new lines end in CR LF everywhere.
@@ -122,7 +134,7 @@ void EditProfile(std::string_view iniPath, const std::vector<ProfileStep>& steps
                 return s.action == ProfileStep::Action::EraseSection;
             }))
             return std::nullopt;
-        return utf16 ? profile::Utf16File(changed) : changed;
+        return utf16 ? profile::Utf16File(changed, profile::EncodingOf(file) == FileEncoding::Utf16LE) : changed;
     });
     if (refused) throw ProfileWriteError(std::string(iniPath));
 }

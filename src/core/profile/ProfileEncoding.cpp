@@ -37,13 +37,30 @@ bool IsSurrogateBytes(std::string_view s, std::size_t i) {
 FileEncoding EncodingOf(std::string_view file) {
     if (StartsWith(file, kUtf32LE) || StartsWith(file, kUtf32BE) || StartsWith(file, kUtf16BE))
         return FileEncoding::Unknown;
-    return StartsWith(file, kUtf16LE) ? FileEncoding::Utf16LE : FileEncoding::EightBit;
+    if (StartsWith(file, kUtf16LE)) return FileEncoding::Utf16LE;
+    if (file.size() < 2 || file.size() % 2 != 0) return FileEncoding::EightBit;
+    std::size_t zeroHigh = 0, zeroLow = 0;
+    for (std::size_t i = 0; i < file.size(); i += 2) {
+        zeroLow += file[i] == '\0';
+        zeroHigh += file[i + 1] == '\0';
+    }
+    const std::size_t units = file.size() / 2;
+    if (zeroHigh * 2 > units && zeroLow * 4 < units) return FileEncoding::Utf16LEBare;
+    // The same the other way round: UTF-16 BE without its mark.
+    if (zeroLow * 2 > units && zeroHigh * 4 < units) return FileEncoding::Unknown;
+    return FileEncoding::EightBit;
+}
+
+bool IsUtf16(std::string_view file) {
+    const FileEncoding encoding = EncodingOf(file);
+    return encoding == FileEncoding::Utf16LE || encoding == FileEncoding::Utf16LEBare;
 }
 
 bool CanRewrite(std::string_view file) {
     switch (EncodingOf(file)) {
         case FileEncoding::EightBit: return true;
         case FileEncoding::Utf16LE: return file.size() % 2 == 0;
+        case FileEncoding::Utf16LEBare: return true;
         case FileEncoding::Unknown: return false;
     }
     return false;
@@ -54,7 +71,7 @@ std::string TextOfUtf16(std::string_view file) {
     out.reserve(file.size() * 3 / 2);
     const std::size_t end = file.size() - file.size() % 2;
     auto unitAt = [&](std::size_t i) -> char32_t { return Byte(file, i) | (Byte(file, i + 1) << 8); };
-    for (std::size_t i = kUtf16LE.size(); i < end; i += 2) {
+    for (std::size_t i = StartsWith(file, kUtf16LE) ? kUtf16LE.size() : 0; i < end; i += 2) {
         char32_t cp = unitAt(i);
         if (cp >= 0xD800 && cp < 0xDC00 && i + 2 < end) {
             if (const char32_t low = unitAt(i + 2); low >= 0xDC00 && low < 0xE000) {
@@ -67,8 +84,8 @@ std::string TextOfUtf16(std::string_view file) {
     return out;
 }
 
-std::string Utf16File(std::string_view text) {
-    std::string out(kUtf16LE);
+std::string Utf16File(std::string_view text, bool mark) {
+    std::string out(mark ? kUtf16LE : std::string_view());
     out.reserve(kUtf16LE.size() + text.size() * 2);
     for (std::size_t i = 0; i < text.size();) {
         if (IsSurrogateBytes(text, i)) {
@@ -85,7 +102,7 @@ std::string Utf16File(std::string_view text) {
 }
 
 std::string TextOfFile(std::string file) {
-    return EncodingOf(file) == FileEncoding::Utf16LE ? TextOfUtf16(file) : std::move(file);
+    return IsUtf16(file) ? TextOfUtf16(file) : std::move(file);
 }
 
 }  // namespace jostl::profile

@@ -43,7 +43,14 @@ public:
 // its answer.
 std::string AllowScreenshotsAgain(std::string_view command);
 
-// The sentence where KWin grants its picture only to the installed program.
-std::string JokeAsLinkOnKde(std::string_view installed);
+// The sentence where KWin grants its picture only to the installed program,
+// for the joke named `joke`: where that program is missing, how to install it
+// and make the joke a link; where it runs (a link, or a copy handed over) and
+// is still refused, that KDE has yet to list it.
+std::string JokeAsLinkOnKde(std::string_view installed, std::string_view joke, bool installedThere);
+
+// The sentence where KWin would give its picture to a program whose display
+// is not KWin's own session's.
+std::string KdePictureStaysInItsSession();
 
 }  // namespace jostl
