@@ -1,5 +1,6 @@
 #include "AnnoyBG.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -146,12 +147,31 @@ void TBackgroundForm::ShowBackdrop() {
     // first paint arrives: never a black frame first.
     if (!surface_ && !backgroundOffered_) {
         backgroundOffered_ = true;
-        SetBackgroundPicture(*this, desktopImage_);  // elsewhere the first paint shows it
+        // Where the dialog is drawn on the picture (through Xwayland) that is
+        // the first frame; elsewhere the first paint shows it.
+        if (!capture_->PhotographsDialogWindow()) {
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) SetBackgroundPicture(*this, FirstFrame());
+        } else {
+            SetBackgroundPicture(*this, desktopImage_);
+        }
     }
     showFullScreen();
     raise();
     activateWindow();
     KeepNotificationsBelowFullScreen(*this);
+}
+
+// The first paint, done now into an image, lines and buttons included: as
+// the window's background the display shows it the moment it maps, where the
+// picture alone would show a bare dialog until Qt's paint arrives. Only where
+// no real dialog stands: the first paint withdraws it.
+QImage TBackgroundForm::FirstFrame() {
+    const qreal dpr = devicePixelRatioF();
+    QImage frame((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(dpr);
+    render(&frame);
+    frame.setDevicePixelRatio(1.0);
+    return frame;
 }
 
 bool TBackgroundForm::BackdropShown() const { return isVisible() && !isMinimized(); }

@@ -60,6 +60,7 @@ private:
     void PaintPictureUnder(QWidget* control);
     void PutLinesOnPicture();
     void ShowCovers();
+    QImage FirstFrame();
     void CaptureDesktop();
     void ButtonAMouseMove() { joke_->ButtonMouseMove(jostl::ButtonA); }
     void ButtonBMouseMove() { joke_->ButtonMouseMove(jostl::ButtonB); }

@@ -1,12 +1,13 @@
 #include "MonitorCover.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include "DesktopSurface.h"
 #include "ScreenCapture.h"
@@ -16,6 +17,10 @@ TMonitorCover::TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> cap
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), screen_(screen), capture_(std::move(capture)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // The keyboard stays with the backdrop: a window manager that asks gives
+    // the cover none, not even for a click.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     if (owner) setWindowTitle(owner->windowTitle());
     setScreen(screen);
     setGeometry(screen->geometry());
@@ -70,37 +75,63 @@ void TMonitorCover::paintEvent(QPaintEvent*) {
 
 void TMonitorCover::mousePressEvent(QMouseEvent* event) { emit Clicked(event->globalPosition().toPoint()); }
 
-// The keyboard belongs to the backdrop: a window manager that activates a
-// cover (a restore through it, a click, Alt+Tab) hands it on, and keys that
-// still arrive here go there.
-bool TMonitorCover::event(QEvent* event) {
-    QWidget* owner = parentWidget();
-    if (event->type() == QEvent::WindowActivate && owner && owner->isVisible() && !owner->isMinimized()) {
-        QTimer::singleShot(0, owner, [owner] {
-            if (owner->isVisible() && !owner->isMinimized()) owner->activateWindow();
-        });
-    }
-    return QWidget::event(event);
-}
-
+// Keys that reach a cover all the same are the backdrop's.
 void TMonitorCover::keyPressEvent(QKeyEvent* event) {
     if (QWidget* owner = parentWidget()) QCoreApplication::sendEvent(owner, event);
 }
 
 namespace {
 
-// A window per monitor.
+// Long enough for a click's press, which follows its activation, to minimise first.
+constexpr int kHandOverMs = 150;
+
+// A window per monitor. They go with the owner's minimise, hidden rather
+// than minimised (a minimised window comes back only by asking to be
+// activated, which takes the keyboard), and come back, mapped afresh, once
+// the owner is active again; a cover never keeps the keyboard from it.
 class WindowCovers : public MonitorCovers {
 public:
-    explicit WindowCovers(std::vector<TMonitorCover*> covers) : covers_(std::move(covers)) {
-        for (TMonitorCover* cover : covers_) connect(cover, &TMonitorCover::Clicked, this, &MonitorCovers::Clicked);
+    WindowCovers(std::vector<TMonitorCover*> covers, QWidget* owner) : covers_(std::move(covers)), owner_(owner) {
+        for (TMonitorCover* cover : covers_) {
+            connect(cover, &TMonitorCover::Clicked, this, &MonitorCovers::Clicked);
+            cover->installEventFilter(this);
+        }
+        if (owner_) owner_->installEventFilter(this);
     }
     void Show() override {
+        if (minimised_) return;
         for (TMonitorCover* cover : covers_) cover->ShowCover();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (owner_ && watched == owner_) {
+            if (event->type() == QEvent::WindowStateChange && owner_->isMinimized() && !minimised_) {
+                minimised_ = true;
+                for (TMonitorCover* cover : covers_) cover->hide();
+            } else if (event->type() == QEvent::WindowActivate && minimised_) {
+                minimised_ = false;
+                Show();
+            }
+        } else if (event->type() == QEvent::WindowActivate) {
+            // Given the keyboard (a desktop that focuses every new window, or
+            // a click, which minimises): handed to the backdrop, where Enter
+            // and the buttons' letters work, unless a minimise came meanwhile,
+            // which no request to be activated may undo.
+            QPointer<QWidget> cover = static_cast<QWidget*>(watched);
+            QTimer::singleShot(kHandOverMs, this, [this, cover] {
+                if (cover && cover->isActiveWindow() && owner_ && owner_->isVisible() && !owner_->isMinimized() &&
+                    !minimised_)
+                    owner_->activateWindow();
+            });
+        }
+        return MonitorCovers::eventFilter(watched, event);
     }
 
 private:
     std::vector<TMonitorCover*> covers_;  // owned by the owner window
+    QPointer<QWidget> owner_;
+    bool minimised_ = false;
 };
 
 }  // namespace
@@ -116,5 +147,5 @@ std::unique_ptr<MonitorCovers> CoverOtherMonitors(ScreenCapture& way, const QScr
     }
     if (covers.empty()) return nullptr;
     for (TMonitorCover* cover : covers) cover->Capture();
-    return std::make_unique<WindowCovers>(std::move(covers));
+    return std::make_unique<WindowCovers>(std::move(covers), owner);
 }

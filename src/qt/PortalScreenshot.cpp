@@ -7,6 +7,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -70,15 +72,39 @@ std::string HowToAllowAgain() {
     return {};
 }
 
+// The programs that may show the portal's question (its Access
+// implementations), as the portal's own description files name them.
+QStringList QuestionShowers() {
+    QDir dir(qEnvironmentVariable("XDG_DESKTOP_PORTAL_DIR", QStringLiteral("/usr/share/xdg-desktop-portal/portals")));
+    QStringList names;
+    for (const QString& file : dir.entryList({QStringLiteral("*.portal")}, QDir::Files)) {
+        QFile description(dir.filePath(file));
+        if (!description.open(QIODevice::ReadOnly)) continue;
+        QString name;
+        bool asks = false;
+        for (const QByteArray& raw : description.read(64 * 1024).split('\n')) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            if (line.startsWith(QLatin1String("DBusName="))) name = line.mid(9);
+            if (line.startsWith(QLatin1String("Interfaces=")))
+                asks = line.mid(11).split(QLatin1Char(';')).contains(QLatin1String("org.freedesktop.impl.portal.Access"));
+        }
+        if (asks && !name.isEmpty()) names << name;
+    }
+    return names;
+}
+
 // One Screenshot request: the answer comes as the Response signal of a
 // request object whose path the caller can tell in advance, so the program
-// listens there before it asks and no answer can slip past.
+// listens there before it asks and no answer can slip past. Where the portal
+// gives up on its question before the user answered, it asks anew.
 class PortalRequest : public QObject, protected QDBusContext {
     Q_OBJECT
 public:
     explicit PortalRequest(QDBusConnection bus) : bus_(std::move(bus)) {
         patience_.setSingleShot(true);
         connect(&patience_, &QTimer::timeout, &loop_, [this] { loop_.exit(); });
+        givenUp_.setSingleShot(true);
+        connect(&givenUp_, &QTimer::timeout, this, &PortalRequest::QuestionTimedOut);
     }
     // Unhooked here and now: a later request must not lose its answer to the
     // removal of this one's hook.
@@ -88,29 +114,18 @@ public:
     }
 
     // The picture's file, or empty when the portal refused or did not answer.
-    QString Ask(std::chrono::milliseconds patience) {
-        static int requests = 0;
-        const QString token = QStringLiteral("jostl%1_%2").arg(QCoreApplication::applicationPid()).arg(++requests);
-        // The portal names the request after the caller's unique bus name.
-        QString sender = bus_.baseService().mid(1);
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        Listen(kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token);
+    QString Ask(std::chrono::milliseconds patience, std::chrono::milliseconds questionLife,
+                std::chrono::milliseconds lateness) {
         patience_.setInterval(patience);
+        questionLife_ = questionLife;
+        lateness_ = lateness;
+        givenUp_.setInterval(questionLife + lateness);
         // With no answer kept, the desktop asks the user first, and waits as
         // long as they take: so does the program, until the answer is kept.
         WatchStore(true);
         if (StoredAnswer(bus_) == Stored::Nothing) waitingForUser_ = true;
         else patience_.start();
-
-        QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
-                                                           QStringLiteral("Screenshot"));
-        call << QString() << QVariantMap{{QStringLiteral("handle_token"), token},
-                                         {QStringLiteral("interactive"), false}};
-        // The call itself returns at once, before any question: the answer
-        // comes later, as a signal.
-        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, &PortalRequest::Called);
-
+        Send();
         if (!done_) loop_.exec();
         // Unanswered though no question stands: a backend that hangs. Closed,
         // so that nothing of it lingers on the screen.
@@ -124,6 +139,11 @@ private slots:
         // Heard from any sender, so an owner just started (activated) is not
         // missed; believed only from the portal's present owner.
         if (message().service() != bus_.interface()->serviceOwner(kPortal).value()) return;
+        // A portal that says it gave up on its question, near its time-out and
+        // with no answer kept: the question it leaves may still be on the screen.
+        if (code != 0 && waitingForUser_ && sinceAsked_.isValid() && sinceAsked_.elapsed() >= (questionLife_ - lateness_).count() &&
+            StoredAnswer(bus_) == Stored::Nothing)
+            return AskAgain();
         if (code == 0) uri_ = QUrl(results.value(QStringLiteral("uri")).toString());
         Finish();
     }
@@ -135,11 +155,61 @@ private slots:
         if (!waitingForUser_ || a.size() < 5 || a[0].toString() != kTable || a[1].toString() != kEntry) return;
         if (change.service() != bus_.interface()->serviceOwner(kStore).value()) return;
         if (AnswerIn(a[4].value<QDBusArgument>()) == Stored::Nothing) return;
-        waitingForUser_ = false;
-        patience_.start();
+        Answered();
+    }
+
+    // The portal has surely given up on its question by now, saying nothing.
+    void QuestionTimedOut() {
+        if (done_ || !waitingForUser_) return;
+        // Kept just now: the portal goes on with this request.
+        if (StoredAnswer(bus_) != Stored::Nothing) return Answered();
+        AskAgain();
     }
 
 private:
+    void Send() {
+        static int requests = 0;
+        sinceAsked_.invalidate();
+        const QString token = QStringLiteral("jostl%1_%2").arg(QCoreApplication::applicationPid()).arg(++requests);
+        // The portal names the request after the caller's unique bus name.
+        QString sender = bus_.baseService().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        Listen(kPortalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token);
+        QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
+                                                           QStringLiteral("Screenshot"));
+        call << QString() << QVariantMap{{QStringLiteral("handle_token"), token},
+                                         {QStringLiteral("interactive"), false}};
+        // The call itself returns at once, before any question: the answer
+        // comes later, as a signal.
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, &PortalRequest::Called);
+    }
+
+    void Answered() {
+        waitingForUser_ = false;
+        givenUp_.stop();
+        patience_.start();
+    }
+
+    // The portal gave up on its question: an answer to it would reach nobody.
+    // The question it left is taken off the screen (a question still awaited
+    // would count as a Deny: this comes only once the portal stopped
+    // waiting), the request is dropped, and a new one asks again.
+    void AskAgain() {
+        givenUp_.stop();
+        const QString stale = listening_;
+        Listen(QString());
+        for (const QString& shower : QuestionShowers()) {
+            QDBusMessage close = QDBusMessage::createMethodCall(shower, stale, QStringLiteral("org.freedesktop.impl.portal.Request"),
+                                                                QStringLiteral("Close"));
+            close.setAutoStartService(false);
+            bus_.send(close);
+        }
+        bus_.send(QDBusMessage::createMethodCall(kPortal, stale, QStringLiteral("org.freedesktop.portal.Request"),
+                                                 QStringLiteral("Close")));
+        Send();
+    }
+
     void Listen(const QString& path) {
         if (path == listening_) return;
         if (!listening_.isEmpty())
@@ -174,16 +244,23 @@ private:
         if (reply.isError()) return Finish();
         // Portals older than the request-path rule name the request themselves.
         Listen(reply.value().path());
+        // The portal's wait for the user begins now.
+        sinceAsked_.start();
+        if (waitingForUser_) givenUp_.start();
     }
 
     void Finish() {
         done_ = true;
+        givenUp_.stop();
         loop_.exit();
     }
 
     QDBusConnection bus_;
     QEventLoop loop_;
     QTimer patience_;
+    QTimer givenUp_;  // the portal's question has surely timed out
+    QElapsedTimer sinceAsked_;
+    std::chrono::milliseconds questionLife_{0}, lateness_{0};
     QString listening_;
     QUrl uri_;
     bool done_ = false;
@@ -206,11 +283,12 @@ QImage ReadAndDelete(const QString& path) {
 
 }  // namespace
 
-QImage PhotographThroughPortal(std::chrono::milliseconds patience) {
+QImage PhotographThroughPortal(std::chrono::milliseconds patience, std::chrono::milliseconds questionLife,
+                               std::chrono::milliseconds lateness) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) throw jostl::ScreenPhotographError();
     PortalRequest request(bus);
-    const QString path = request.Ask(patience);
+    const QString path = request.Ask(patience, questionLife, lateness);
     if (path.isEmpty()) {
         // Denied, now or before: the portal keeps that answer.
         if (StoredAnswer(bus) == Stored::No) throw jostl::ScreenPhotographError(HowToAllowAgain());

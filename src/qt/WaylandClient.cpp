@@ -7,11 +7,13 @@
 
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 // The scanner's glue for the protocols the program speaks, once for all its
 // files, after the headers that declare its tables extern.
 #include "wlr-layer-shell-unstable-v1-protocol.c"
 #include "wlr-screencopy-unstable-v1-protocol.c"
 #include "xdg-output-unstable-v1-protocol.c"
+#include "xdg-shell-protocol.c"
 
 namespace wayland {
 

@@ -21,8 +21,15 @@ L, T = (W - DW) // 2, (H - DH) // 2
 BUTTON = (75, 25)
 PARK = (W - 1, H - 1)       # the pointer waits in a corner; screenshots leave that corner out
 CURSOR = (W - 64, H - 64, 64, 64)
+STARTS = int(os.environ.get("JOSTL_WAYLAND_STARTS", "20"))  # of the joke on two outputs, half through Xwayland
 PROFILE = ("[Application]\nTitle=Prank Test\nLine1=Are you &sure?\n" + "".join("Line%d=\n" % n for n in range(2, 8)) +
            "[Buttons]\nExit=Quit\nFirst=Yes!\nSecond=Unsure\nThird=Duh!\n[Exit]\nRun=%s\n")
+# Seven lines across the dialog's width (the seventh bold and larger), where
+# the buttons jump over them.
+WIDE = ("[Application]\nTitle=Prank Test\n" +
+        "".join("Line%d=%d) Every word of this line runs across the whole width of the dialog box\n" % (n, n)
+                for n in range(1, 8)) +
+        "[Font]\nStyle7=bold\nSize7=12\n[Buttons]\nExit=Quit\nFirst=Yes!\nSecond=Unsure\nThird=Duh!\n[Exit]\nRun=%s\n")
 CLOCK = "#!/bin/sh\nwhile :; do printf '\\r%s' \"$(date +%T.%N)\"; sleep 0.05; done\n"
 
 REASON = missing()
@@ -44,14 +51,53 @@ def crop(img, box):
     return Image(w, h, img.region(x, y, w, h))
 
 
-def changed_box(a, b):
-    """Bounding box (x, y, w, h) of the pixels that differ, or None."""
+def changed_box(a, b, holes=()):
+    """Bounding box (x, y, w, h) of the pixels that differ outside the
+    rectangles in holes, or None."""
+    if holes:
+        diff = differing(a, b, holes)
+        if not diff:
+            return None
+        xs, ys = [p[0] for p in diff], [p[1] for p in diff]
+        return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
     rows = [y for y in range(a.height) if a.region(0, y, a.width, 1) != b.region(0, y, b.width, 1)]
     if not rows:
         return None
     cols = [x for x in range(a.width)
             if a.region(x, rows[0], 1, rows[-1] - rows[0] + 1) != b.region(x, rows[0], 1, rows[-1] - rows[0] + 1)]
     return cols[0], rows[0], cols[-1] - cols[0] + 1, rows[-1] - rows[0] + 1
+
+
+def jump_tables(w=W, h=H):
+    """Where each joke button jumps, in turn, on the dialog centred on a w x h
+    screen: the first two places by the dialog, then a fixed random series."""
+    l, t = (w - DW) // 2, (h - DH) // 2
+    bw, bh = BUTTON
+    a, b, c = [(l + 10 + 105 * n, t + 148) for n in range(3)]
+    tables = [[a[0], a[1] - 2 * bh], [c[0] - 5, a[1] - 2 * bh]], [[b[0], b[1] - 2 * bh], [b[0] - bw - 24, b[1] - bh // 2]], \
+        [[l + DW - 80, c[1] - 3 * bh], [c[0] + 10, c[1] - 2 * bh]]
+    tables = [[tuple(p) for p in table] for table in tables]
+    state = 0
+    for _ in range(2, 32):
+        for table in tables:
+            place = []
+            for extent, size in ((w, bw), (h, bh)):
+                state = (state * 134775813 + 1) & 0xFFFFFFFF
+                place.append(((state * (extent - 200)) >> 32) + 100 - size)
+            table.append(tuple(place))
+    return tables
+
+
+def settled(desktop):
+    """The screen once two screenshots in a row agree."""
+    shots = [desktop.screenshot()]
+
+    def same():
+        shots.append(desktop.screenshot())
+        return shots[-1].region(0, 0, shots[-1].width, shots[-1].height) == \
+            shots[-2].region(0, 0, shots[-2].width, shots[-2].height)
+    Session.wait_for(same, 10, "the screen does not settle")
+    return shots[-1]
 
 
 def windows(node):
@@ -102,12 +148,12 @@ class SwayJoke:
     def tearDownClass(cls):
         cls.desktop.close()
 
-    def start(self, *args, run="", env=None):
+    def start(self, *args, run="", env=None, profile=PROFILE):
         d = self.desktop
         profile_dir = os.path.join(d.home, ".config", "jostl")
         os.makedirs(profile_dir, exist_ok=True)
         with open(os.path.join(profile_dir, "JOSTL.ini"), "w") as f:
-            f.write(PROFILE % run)
+            f.write(profile % run)
         for path in (d.home, os.path.join(d.home, ".config"), profile_dir, os.path.join(profile_dir, "JOSTL.ini")):
             if os.getuid() == 0:
                 os.chown(path, 65534, 65534)
@@ -118,8 +164,8 @@ class SwayJoke:
         self.addCleanup(lambda: app.poll() is None and (app.kill(), app.wait()))
         return app
 
-    def start_joke(self, run=""):
-        app = self.start(run=run)
+    def start_joke(self, run="", profile=PROFILE):
+        app = self.start(run=run, profile=profile)
         d = self.desktop
         # Ready when the Quit button stands at its home place on the drawn dialog.
         Session.wait_for(lambda: app.poll() is not None or button_at(d.screenshot(), L + DW - 85, T + 148), 30,
@@ -172,6 +218,70 @@ class SwayJoke:
         Session.wait_for(lambda: button_at(d.screenshot(), *first), 10, "ButtonA did not jump to its first place")
         d.move(*PARK)
         self.assertTrue(uniform(d.screenshot(), *home, *BUTTON), "ButtonA is still at home")
+
+    def test_the_first_frame_shown_is_the_frozen_screen(self):
+        # Sampled as fast as the compositor copies it, the dialog's place
+        # shows the desktop, then the frozen dialog with its lines and
+        # buttons: never a bare dialog first (through Xwayland the window's
+        # background shows before Qt's first paint).
+        d = self.desktop
+        d.move(*PARK)
+        box = (L, T, DW, DH)
+        desktop = d.screenshot(box)
+        for start in range(3):
+            app = self.start(profile=WIDE)
+            frames = [d.screenshot(box)]
+            while not (button_at(frames[-1], DW - 85, 148) or app.poll() is not None):
+                frames.append(d.screenshot(box))
+                self.assertLess(len(frames), 1000, "the joke screen did not appear")
+            frozen = settled(d)
+            frozen = crop(frozen, box)
+            shown = [f for f in frames if f.region(0, 0, DW, DH) != desktop.region(0, 0, DW, DH)]
+            odd = [n for n, f in enumerate(shown) if differing(f, frozen, [])]
+            self.assertEqual(odd, [], "start %d: %d of %d frames before the frozen screen were something else" %
+                             (start, len(odd), len(shown)))
+            d.key("Return")
+            self.assertEqual(self.wait_exit(app), 0)
+
+    def test_the_picture_stays_whole_under_30_jumps(self):
+        # Wherever a button was, the photograph with the dialog's lines shows
+        # again: after each jump every pixel outside the buttons' current and
+        # home places is the first frozen picture's.
+        d = self.desktop
+        app = self.start_joke(profile=WIDE)
+        d.move(*PARK)
+        first = settled(d)
+        tables = jump_tables()
+        homes = [(L + 10 + 105 * b, T + 148) for b in range(3)]
+        holes = [(*h, *BUTTON) for h in homes] + [(L + DW - 85, T + 148, *BUTTON), CURSOR]
+        places = list(homes)
+        for jump in range(30):
+            b = jump % 3
+            x, y = places[b]
+            # A spot of this button that no other covers.
+            others = [p for o, p in enumerate(places) if o != b]
+            spot = next((x + dx, y + dy) for dy in (12, 5, 20) for dx in (37, 10, 65)
+                        if not any(px <= x + dx < px + BUTTON[0] and py <= y + dy < py + BUTTON[1] for px, py in others))
+            before = d.screenshot()
+            left = lambda: d.screenshot().region(x, y, *BUTTON) != before.region(x, y, *BUTTON)
+            # Resting on it until it jumps: Qt on X takes only the last of a
+            # burst of moves, and a burst ending away from it moves nothing.
+            for attempt in range(3):
+                for step in (-6, -3, 0):
+                    d.move(spot[0] + step, spot[1] + step // 3)
+                try:
+                    Session.wait_for(left, 2, "")
+                    break
+                except AssertionError:
+                    pass
+            else:
+                self.fail("button %d did not jump from %r (jump %d)" % (b, (x, y), jump))
+            d.move(*PARK)
+            places[b] = tables[b][jump // 3]
+            shot = settled(d)
+            diff = differing(first, shot, holes + [(*p, *BUTTON) for p in places])
+            self.assertEqual(diff[:5], [], "%d pixels of the picture lost after jump %d" % (len(diff), jump))
+        self.assertIsNone(app.poll())
 
     def test_enter_quits_and_starts_the_command(self):
         d = self.desktop
@@ -298,11 +408,14 @@ class TwoOutputs(unittest.TestCase):
         app = self.start(platform, 0)
         l, t = (w - DW) // 2, (h - DH) // 2
 
-        # Both outputs frozen: the clock on the second stops.
+        # Both outputs frozen: the clock on the second stops. (The pointer
+        # parked in the second's corner: focusing the first put it in its middle.)
+        d.move(2 * w - 1, h - 1)
+        cursor = (2 * w - 64, h - 64, 64, 64)
         frozen = d.screenshot()
         time.sleep(1.5)
         later = d.screenshot()
-        self.assertEqual(differing(frozen, later, [])[:5], [], "an output follows the live desktop")
+        self.assertEqual(differing(frozen, later, [cursor])[:5], [], "an output follows the live desktop")
         # The dialog on the first; the second shows its own picture, the
         # clock as it stood.
         self.assertTrue(uniform(frozen, l + 10, t + 122, DW - 20, 20), "no dialog on the first output")
@@ -312,7 +425,7 @@ class TwoOutputs(unittest.TestCase):
 
         # A click on the second output's cover is a click outside the dialog:
         # the covers go with the minimise (sway minimises no window, so the
-        # backdrop stays), and the clock runs there again.
+        # backdrop stays, with the keyboard), and the clock runs there again.
         d.click(w + 500, 300)
         def ticking():
             a = d.screenshot()
@@ -320,8 +433,32 @@ class TwoOutputs(unittest.TestCase):
             return a.region(*clock) != d.screenshot().region(*clock)
         Session.wait_for(ticking, 10, "the second output stays frozen after a click on it")
         self.assertIsNone(app.poll(), "the click ended the program")
-        # The backdrop kept the keyboard: Enter quits.
+        tree = json.loads(d.swaymsg("-t", "get_tree"))
+        self.assertTrue(find_window(tree, "Prank Test")["focused"], "the backdrop lost the keyboard")
+        # The user works on the second output, then comes back to the joke
+        # (sway's restore): both outputs frozen again, as they were.
+        d.click(clock[0] + 20, clock[1] + 20)
+        Session.wait_for(lambda: find_window(json.loads(d.swaymsg("-t", "get_tree")), "Wayland Terminal")["focused"], 10,
+                         "the terminal did not take the keyboard")
+        time.sleep(1)  # a moment's work there: Qt on X takes a focus loss as such after 100 ms
+        d.swaymsg('[title="^Prank Test$"] focus')
+        d.move(2 * w - 1, h - 1)
+        try:
+            Session.wait_for(lambda: not differing(frozen, d.screenshot(), [cursor]), 10, "")
+        except AssertionError:
+            shot = d.screenshot()
+            diff = differing(frozen, shot, [cursor])
+            raise AssertionError("%d pixels differ from the frozen screen after the return, first %r" % (len(diff), diff[:3]))
         self.quit_by_enter(app)
+
+    def test_the_keyboard_is_the_backdrops_at_every_start(self):
+        # Enter quits at once, whichever platform, however the start went.
+        d, w = self.desktop, self.w
+        d.swaymsg("focus output HEADLESS-1")
+        for n in range(STARTS):
+            platform = ("wayland", "xcb")[n % 2]
+            with self.subTest(start=n, platform=platform):
+                self.quit_by_enter(self.start(platform, 0))
 
 
 @unittest.skipIf(REASON, REASON or "")

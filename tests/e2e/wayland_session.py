@@ -226,8 +226,10 @@ class Sway(Desktop):
     def swaymsg(self, *args):
         return self.run(["swaymsg", *args]).stdout.decode(errors="replace")
 
-    def screenshot(self):
-        return parse_ppm(self.run(["grim", "-t", "ppm", "-"], check=True).stdout)
+    def screenshot(self, box=None):
+        """The screen, or the rectangle (x, y, w, h) of it."""
+        region = ["-g", "%d,%d %dx%d" % box] if box else []
+        return parse_ppm(self.run(["grim", *region, "-t", "ppm", "-"], check=True).stdout)
 
     def move(self, x, y):
         self.pointer.stdin.write(b"move %d %d\n" % (x, y))

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 #include "AnnoyBG.h"
@@ -80,10 +81,27 @@ QImage PlainDesktop(QSize size) {
     return image;
 }
 
+// A flatpak of the test's own on the PATH while it lives: the remedy names
+// the tool at hand.
+struct FakeFlatpak {
+    FakeFlatpak() : path(qgetenv("PATH")) {
+        QFile flatpak(tools.filePath("flatpak"));
+        flatpak.open(QIODevice::WriteOnly);
+        flatpak.write("#!/bin/sh\nexit 0\n");
+        flatpak.close();
+        flatpak.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", tools.path().toUtf8() + ":" + path);
+    }
+    ~FakeFlatpak() { qputenv("PATH", path); }
+    QTemporaryDir tools;
+    QByteArray path;
+};
+
 constexpr const char* kFakeFlatpakCommand = "flatpak permission-remove screenshot screenshot";
 const QString kStore = "org.freedesktop.impl.portal.PermissionStore";
 const QString kStorePath = "/org/freedesktop/impl/portal/PermissionStore";
 using Permissions = QMap<QString, QStringList>;
+const QString kQuestionShower = "org.freedesktop.impl.portal.desktop.fake";
 
 // The portal's permission store as far as the screenshot entry goes: the
 // answer kept for the desktop's own programs (the application "").
@@ -114,15 +132,30 @@ public:
 
 // org.freedesktop.portal.Desktop as far as screenshots go, answering as told.
 // With nothing kept in the store it first asks its question, which the user
-// answers after `answerAfterMs`; the answer is then kept.
+// answers after `answerAfterMs`; the answer is then kept. Where it gives up
+// on its question after `giveUpAfterMs`, as the real one does after its own
+// time-out, the question stays on the screen, but an answer to it reaches
+// nobody: the user then answers the next question that appears.
 class FakePortal : public QDBusVirtualObject {
 public:
     enum class Answer { Picture, Refusal, Silence, NoInterface, AllowedThenSilence };
     Answer answer = Answer::Picture;
     QString file;  // the picture's file for Answer::Picture
     int answerAfterMs = 0;
+    int giveUpAfterMs = 0;      // 0: it waits for the user as long as they take
+    bool givingUpSays = false;  // its give-up answers 2 (later portals), or nothing
     FakeStore* store = nullptr;
     int requests = 0;
+
+    // The questions shown, each open until answered or closed, and live until
+    // the portal gave up on it or it was answered.
+    struct Question {
+        QString path;
+        bool open = true, live = true;
+    };
+    QList<Question> questions;
+    int mostOpen = 0;         // questions on the screen at once
+    int closedWhileLive = 0;  // closed under a portal still waiting: a Deny
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -131,6 +164,16 @@ public:
     bool handleMessage(const QDBusMessage& call, const QDBusConnection& bus) override {
         if (call.member() == QLatin1String("Close") && call.interface() == QLatin1String("org.freedesktop.portal.Request")) {
             closed = call.path();
+            bus.send(call.createReply());
+            return true;
+        }
+        // The question's own close, at the desktop's program that shows it.
+        if (call.member() == QLatin1String("Close") && call.interface() == QLatin1String("org.freedesktop.impl.portal.Request")) {
+            for (Question& q : questions)
+                if (q.path == call.path() && q.open) {
+                    q.open = false;
+                    closedWhileLive += q.live ? 1 : 0;
+                }
             bus.send(call.createReply());
             return true;
         }
@@ -148,20 +191,58 @@ public:
         asked = request;
         bus.send(call.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         const QString caller = call.service();
+        if (giveUpAfterMs > 0 && store && store->kept.isEmpty()) {
+            Ask(caller, request, bus);
+            return true;
+        }
         QTimer::singleShot(answerAfterMs, this, [this, caller, request, bus] {
             if (store && store->kept.isEmpty() && answer != Answer::Silence)
                 store->Keep(answer == Answer::Refusal ? "no" : "yes", bus);
             if (answer == Answer::Silence || answer == Answer::AllowedThenSilence) return;
-            QDBusMessage response =
-                QDBusMessage::createTargetedSignal(caller, request, "org.freedesktop.portal.Request", "Response");
-            QVariantMap results;
-            if (answer == Answer::Picture) results.insert("uri", QUrl::fromLocalFile(file).toString());
-            // Declined, the portal answers 2 ("other"), as it does after a Deny.
-            response << uint(answer == Answer::Picture ? 0 : 2) << results;
-            bus.send(response);
+            Respond(caller, request, bus);
         });
         return true;
     }
+
+private:
+    void Respond(const QString& caller, const QString& request, const QDBusConnection& bus, bool gaveUp = false) {
+        QDBusMessage response = QDBusMessage::createTargetedSignal(caller, request, "org.freedesktop.portal.Request", "Response");
+        QVariantMap results;
+        const bool picture = answer == Answer::Picture && !gaveUp;
+        if (picture) results.insert("uri", QUrl::fromLocalFile(file).toString());
+        // Declined, the portal answers 2 ("other"), as it does after a Deny.
+        response << uint(picture ? 0 : 2) << results;
+        bus.send(response);
+    }
+
+    void Ask(const QString& caller, const QString& request, const QDBusConnection& bus) {
+        questions.append({request});
+        mostOpen = std::max(mostOpen, int(std::count_if(questions.begin(), questions.end(), [](const Question& q) { return q.open; })));
+        const qsizetype index = questions.size() - 1;
+        QTimer::singleShot(giveUpAfterMs, this, [this, index, caller, request, bus] {
+            Question& q = questions[index];
+            if (!q.live) return;
+            q.live = false;
+            if (givingUpSays) Respond(caller, request, bus, true);
+        });
+        if (index == 0) QTimer::singleShot(answerAfterMs, this, [this, caller, bus] { UserAnswers(caller, bus); });
+        else if (userWaits_) QTimer::singleShot(100, this, [this, caller, bus] { UserAnswers(caller, bus); });
+    }
+
+    // The user answers the question on top.
+    void UserAnswers(const QString& caller, const QDBusConnection& bus) {
+        userWaits_ = true;
+        auto open = std::find_if(questions.rbegin(), questions.rend(), [](const Question& q) { return q.open; });
+        if (open == questions.rend()) return;
+        open->open = false;
+        if (!open->live) return;  // lost: the user will answer the next one
+        open->live = false;
+        userWaits_ = false;
+        store->Keep(answer == Answer::Refusal ? "no" : "yes", bus);
+        Respond(caller, open->path, bus);
+    }
+
+    bool userWaits_ = false;
 };
 
 }  // namespace
@@ -180,6 +261,14 @@ private slots:
         }
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         qDBusRegisterMetaType<Permissions>();
+        // The desktop's program that shows the portal's question, as the
+        // portal's description files name it.
+        QFile description(busDir_.filePath("fake.portal"));
+        QVERIFY(description.open(QIODevice::WriteOnly));
+        description.write("[portal]\nDBusName=" + kQuestionShower.toUtf8() +
+                          "\nInterfaces=org.freedesktop.impl.portal.Access;org.freedesktop.impl.portal.Email;\n");
+        description.close();
+        qputenv("XDG_DESKTOP_PORTAL_DIR", busDir_.path().toUtf8());
         portalBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QString(address), "portal"));
     }
 
@@ -307,16 +396,7 @@ private slots:
         QFETCH(QString, outcome);
         QFETCH(bool, closed);
         if (!portalBus_) QSKIP("no dbus-daemon: no session bus to serve a portal on");
-        // A flatpak of the test's own: the remedy names the tool at hand.
-        QTemporaryDir tools;
-        QFile flatpak(tools.filePath("flatpak"));
-        QVERIFY(flatpak.open(QIODevice::WriteOnly));
-        flatpak.write("#!/bin/sh\nexit 0\n");
-        flatpak.close();
-        QVERIFY(flatpak.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", tools.path().toUtf8() + ":" + path);
-        auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+        FakeFlatpak flatpak;
 
         QTemporaryDir dir;
         FakePortal* portal = Serve(kept);
@@ -343,6 +423,52 @@ private slots:
         QCOMPARE(portal->closed, closed ? portal->asked : QString());
     }
 
+    // The portal gives up on its question after a while (its own call to the
+    // desktop's dialog times out), though the desktop may keep it on the
+    // screen: the program takes the stale question off and asks anew, so the
+    // user's answer, however late, still ends in the picture or the message.
+    void anAnswerLongAfterThePortalGaveUpStillCounts_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("givingUpSays");  // the give-up answers 2, or nothing
+        QTest::addColumn<QString>("outcome");
+        using A = FakePortal::Answer;
+        QTest::newRow("allowed; the portal gives up silently") << int(A::Picture) << false << "picture";
+        QTest::newRow("denied; the portal gives up silently") << int(A::Refusal) << false << "terminal.";
+        QTest::newRow("allowed; the portal says it gave up") << int(A::Picture) << true << "picture";
+    }
+    void anAnswerLongAfterThePortalGaveUpStillCounts() {
+        QFETCH(int, answer);
+        QFETCH(bool, givingUpSays);
+        QFETCH(QString, outcome);
+        if (!portalBus_) QSKIP("no dbus-daemon: no session bus to serve a portal on");
+        FakeFlatpak flatpak;
+        QTemporaryDir dir;
+        FakePortal* portal = Serve("");
+        portal->answer = FakePortal::Answer(answer);
+        portal->giveUpAfterMs = 300;
+        portal->givingUpSays = givingUpSays;
+        portal->answerAfterMs = 1000;  // past a few of the portal's give-ups
+        portal->file = dir.filePath("out.png");
+        QImage shot(32, 24, QImage::Format_RGB32);
+        shot.fill(Qt::magenta);
+        QVERIFY(shot.save(portal->file));
+        QElapsedTimer waited;
+        waited.start();
+        QString got;
+        try {
+            got = PhotographThroughPortal(500ms, 300ms, 250ms).size() == shot.size() ? "picture" : "a wrong picture";
+        } catch (const ScreenPhotographError& e) {
+            got = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(got.endsWith(outcome), qPrintable(got));
+        QVERIFY(waited.elapsed() >= portal->answerAfterMs);
+        QVERIFY2(portal->questions.size() >= 3, "the portal did not give up on the first questions");
+        // Never two questions on the screen, and none closed while the portal
+        // still waited for it (the portal would keep that as a Deny).
+        QCOMPARE(portal->mostOpen, 1);
+        QCOMPARE(portal->closedWhileLive, 0);
+    }
+
 private:
     FakePortal* Serve(const QString& kept = "yes") {
         Unserve();
@@ -353,12 +479,14 @@ private:
         // Its requests live below it.
         portalBus_->registerVirtualObject("/org/freedesktop/portal/desktop", portal_.get(), QDBusConnection::SubPath);
         portalBus_->registerService("org.freedesktop.portal.Desktop");
+        portalBus_->registerService(kQuestionShower);
         portalBus_->registerVirtualObject(kStorePath, store_.get());
         portalBus_->registerService(kStore);
         return portal_.get();
     }
     void Unserve() {
         portalBus_->unregisterService("org.freedesktop.portal.Desktop");
+        portalBus_->unregisterService(kQuestionShower);
         portalBus_->unregisterObject("/org/freedesktop/portal/desktop");
         portalBus_->unregisterService(kStore);
         portalBus_->unregisterObject(kStorePath);

@@ -100,12 +100,33 @@ private slots:
         QCOMPARE(backdrop.pixelColor(5, 5), kFirst);
         QVERIFY(backdrop.pixelColor(400, 300) != kFirst);
 
-        // A click on the cover is a click outside the dialog: all minimised.
+        // The keyboard is the backdrop's, never the cover's.
+        TBackgroundForm& backdropWindow = WindowProbe::Backdrop(run.program);
+        QTRY_COMPARE(QApplication::activeWindow(), &backdropWindow);
+
+        // A click on the cover is a click outside the dialog: the backdrop
+        // minimised, the cover gone with it, and a paint of the backdrop
+        // meanwhile brings nothing back.
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100), cover->mapToGlobal(QPointF(100, 100)),
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(cover, &press);
-        QTRY_VERIFY(cover->isMinimized());
-        QVERIFY(WindowProbe::Backdrop(run.program).isMinimized());
+        QTRY_VERIFY(backdropWindow.isMinimized());
+        QVERIFY(!cover->isVisible());
+        backdropWindow.repaint();
+        QTest::qWait(50);
+        QVERIFY(!cover->isVisible());
+        // The user works in another window meanwhile; then the backdrop is
+        // restored: the cover is back, with its picture, the keyboard the backdrop's.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
+        QVERIFY(!cover->isVisible());
+        backdropWindow.showFullScreen();
+        backdropWindow.activateWindow();
+        QTRY_VERIFY(cover->isVisible() && !cover->isMinimized());
+        QTRY_COMPARE(QApplication::activeWindow(), &backdropWindow);
+        QCOMPARE(cover->grab().toImage().pixelColor(320, 240), kSecond);
     }
 
     // A photograph of one screen alone has nothing to show on the other.
