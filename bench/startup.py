@@ -9,7 +9,7 @@ each screen size runs both programs alternately and prints medians of the time
 from process start to the painted picture, their ratio, the peak resident
 memory of both, and the joke's CPU use while it waits for input.
 
-    python3 bench/startup.py [--runs 7] [--pause 0.5]
+    python3 bench/startup.py [--runs 7] [--pause 0.5] [--window-manager openbox]
 """
 import argparse
 import os
@@ -58,12 +58,22 @@ def build(build_dir):
 
 
 class Xvfb:
-    def __init__(self, width, height):
+    def __init__(self, width, height, window_manager=None):
         self.proc, self.display = start_xvfb(width, height)
+        self.wm = None
+        if window_manager:  # openbox: the desktop without a compositor the joke must not slow down
+            env = dict(os.environ, DISPLAY=self.display)
+            self.wm = subprocess.Popen([window_manager, "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL)
+            while "window id" not in subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                                                    capture_output=True, text=True).stdout:
+                time.sleep(0.05)
 
     def close(self):
-        self.proc.kill()
-        self.proc.wait()
+        for p in (self.wm, self.proc):
+            if p:
+                p.kill()
+                p.wait()
 
 
 # The start's milestones as the probes name them, in their order, and what
@@ -125,11 +135,11 @@ def cpu_ticks(pid):
     return int(fields[11]) + int(fields[12])  # utime + stime
 
 
-def measure(programs, width, height, runs, pause):
+def measure(programs, width, height, runs, pause, window_manager=None):
     """programs: the joke first. Each started in turn, `runs` times, in one X
-    server; returns {exe: [(ms, peak KiB)]} and the joke's CPU ticks in 3 s
-    of waiting for input."""
-    xvfb = Xvfb(width, height)
+    server (with that window manager); returns {exe: [(ms, peak KiB)]} and the
+    joke's CPU ticks in 3 s of waiting for input."""
+    xvfb = Xvfb(width, height, window_manager)
     tmp = tempfile.mkdtemp(prefix="jostl-bench-")
     joke = programs[0]
     try:
@@ -306,6 +316,8 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--pause", type=float, default=0.5)
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "bench"))
+    parser.add_argument("--window-manager", choices=("openbox",),
+                        help="the X11 part under this window manager (none by default)")
     parser.add_argument("--only", choices=PARTS, action="append",
                         help="just this part (may be repeated); all of them by default")
     args = parser.parse_args()
@@ -331,12 +343,12 @@ def work_ms(runs):
 
 
 def x11(joke, floor, minimal, args):
-    print("X11 (Xvfb): the joke, the floor (FloorX11.cpp) and a bare Qt window, started in turn; medians of %d runs;"
-          % args.runs)
+    print("X11 (Xvfb%s): the joke, the floor (FloorX11.cpp) and a bare Qt window, started in turn; medians of %d runs;"
+          % (" with " + args.window_manager if args.window_manager else "", args.runs))
     print("%d-core machine, load %s" % (os.cpu_count(), open("/proc/loadavg").read().split()[0]))
     times, work, memory, steps = [], [], [], []
     for width, height in SIZES:
-        results, idle = measure([joke, floor, minimal], width, height, args.runs, args.pause)
+        results, idle = measure([joke, floor, minimal], width, height, args.runs, args.pause, args.window_manager)
         label = "%dx%d" % (width, height)
         steps.append((label, last_steps[joke], last_steps[floor], last_steps[minimal]))
         jt, ft, mt = (statistics.median(t for t, _ in results[exe]) for exe in (joke, floor, minimal))

@@ -15,6 +15,11 @@ wayland_pkgs=(sway swaybg xwayland grim wtype weston dbus-daemon libglib2.0-bin 
 test_pkgs=("${package_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 x11-xserver-utils strace lintian
            devscripts desktop-file-utils appstream
            "${wayland_pkgs[@]}")
+# The X11 desktops the photograph is tested on (tests/e2e/desktops.py): window
+# managers and compositors, their notification daemons, a sender.
+desktop_pkgs=(xfwm4 xfce4-notifyd marco mate-settings-daemon-common mutter kwin-x11 picom i3-wm fluxbox icewm
+              metacity dunst libnotify-bin dbus-daemon dbus-bin)
+test_pkgs+=("${desktop_pkgs[@]}")
 # The Windows program: MinGW-w64 (posix threads) and windres.
 windows_pkgs=(cmake ninja-build make ccache g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 # Its tests: googletest's source built with MinGW, run under Wine in Xvfb.

@@ -19,6 +19,7 @@
 #include "Prefault.h"
 #include "ScreenCapture.h"
 #include "ScreenCaptureX11.h"
+#include "WindowDecorations.h"
 
 using namespace jostl;
 
@@ -157,6 +158,7 @@ void TBackgroundForm::ShowBackdrop() {
     showFullScreen();
     raise();
     activateWindow();
+    KeepNotificationsBelowFullScreen(*this);
 }
 
 // The first paint, done now into an image, lines and buttons included: as
@@ -230,7 +232,8 @@ void TBackgroundForm::resizeEvent(QResizeEvent*) {
 void TBackgroundForm::FormPaint() { joke_->BackdropPainted(); }
 
 void TBackgroundForm::PaintPicture() {
-    ShowCovers();
+    // A paint the minimise itself brings (IceWM's) must not bring the covers back.
+    if (!isMinimized()) ShowCovers();
     if (surface_ || !painting_) return;
     QPainter painter(this);
     // One to one onto the device: the picture is in device pixels, which

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "FrameExtents.h"
+#include "WindowDecorations.h"
 
 namespace {
 jostl::Rect CentredOn(const QScreen& s) {
@@ -27,6 +28,11 @@ void TAnnoyForm::FormCreate() { joke_->DialogCreate(); }
 void TAnnoyForm::ShowOnScreen() {
     // Before the frame is asked for: the manager sizes the frame it will draw.
     form_.AskForDecorations();
+    // Nothing is asked, looked at or waited for where no window manager runs.
+    activationExpected_ = WindowManagerActivates();
+    if (activationExpected_) AskToFloat(*this);
+    composited_ = ScreenComposited(*this);
+    if (composited_) AskForNoShadow(*this);
     // Mapped in its final size where the window manager tells its frame in
     // advance: a resize after mapping could be photographed half done.
     const std::optional<QMargins> frame = RequestFrameExtents(*this);
@@ -45,7 +51,6 @@ void TAnnoyForm::ShowOnScreen() {
             move(outer);
     }
     resize(client);
-    activationExpected_ = WindowManagerActivates();
     if (activationExpected_) qApp->installNativeEventFilter(this);
     show();
 }
@@ -60,12 +65,33 @@ void TAnnoyForm::PlaceUnshown(QScreen* s) {
 
 void TAnnoyForm::SetCaption(std::string_view title) { setWindowTitle(QString::fromUtf8(title.data(), qsizetype(title.size()))); }
 
+// Asked of the window manager each time: a frame read once may be one it
+// drew around the window before it had its size.
+QMargins TAnnoyForm::Frame() const {
+    if (const std::optional<QMargins> device = activationExpected_ ? FrameExtentsNow(*this) : std::nullopt) {
+        const qreal dpr = devicePixelRatioF();
+        return QMargins(qRound(device->left() / dpr), qRound(device->top() / dpr), qRound(device->right() / dpr),
+                        qRound(device->bottom() / dpr));
+    }
+    // A manager that does not tell: where the toolkit found a frame.
+    const QRect outer = frameGeometry(), client = geometry();
+    const QMargins found(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                         outer.bottom() - client.bottom());
+    const bool sane = found.left() >= 0 && found.top() >= 0 && found.right() >= 0 && found.bottom() >= 0;
+    return sane ? found : QMargins();
+}
+
 jostl::Rect TAnnoyForm::OuterBounds() const {
     // In the backdrop's coordinates, which are those of the dialog's screen
     // wherever that monitor stands.
     const QScreen* s = screen();
-    const QRect outer = frameGeometry().translated(s ? -s->geometry().topLeft() : QPoint());
+    const QRect outer = geometry().marginsAdded(Frame()).translated(s ? -s->geometry().topLeft() : QPoint());
     return {outer.x(), outer.y(), outer.width(), outer.height()};
+}
+
+std::optional<std::int32_t> TAnnoyForm::ClientTop() const {
+    const QScreen* s = screen();
+    return geometry().top() - (s ? s->geometry().top() : 0);
 }
 
 // The window exists but the editor is not mapped yet, so its own frame is
@@ -93,10 +119,19 @@ void TAnnoyForm::resizeEvent(QResizeEvent*) {
     if (joke_) joke_->DialogResized();
 }
 
+void TAnnoyForm::moveEvent(QMoveEvent*) {
+    if (joke_) joke_->DialogResized();
+}
+
+// The client area inside the frame as it is now, centred as designed; asked
+// for the client's own place, so no manager's idea of gravity moves it.
 void TAnnoyForm::FitOuterSize(jostl::Size outer) {
-    const QRect frame = frameGeometry();
-    resize(QSize(outer.width, outer.height) - (frame.size() - size()));
-    move(frame.topLeft());
+    QRect target(geometry().marginsAdded(Frame()).topLeft(), QSize(outer.width, outer.height));
+    if (const QScreen* s = screen()) {
+        const jostl::Rect r = CentredOn(*s);
+        target.moveTopLeft(QPoint(r.left, r.top));
+    }
+    setGeometry(target.marginsRemoved(Frame()));
 }
 
 void TAnnoyForm::StartFitPatience(int milliseconds) {
@@ -104,6 +139,22 @@ void TAnnoyForm::StartFitPatience(int milliseconds) {
 }
 
 void TAnnoyForm::Repaint() { update(); }
+
+bool TAnnoyForm::ShownAsPainted() const { return !composited_ || !isVisible() || ScreenShows(*this); }
+
+// About one frame of a screen at 60 to 100 Hz.
+void TAnnoyForm::CheckShownSoon() {
+    if (checkPending_) return;
+    checkPending_ = true;
+    QTimer::singleShot(10, this, [this] {
+        checkPending_ = false;
+        joke_->DialogPainted();
+    });
+}
+
+void TAnnoyForm::StartShowPatience(int milliseconds) {
+    QTimer::singleShot(milliseconds, this, [this] { joke_->ShowPatienceOver(); });
+}
 
 // Active once the window manager names it the active window: it draws the
 // caption as it does so, and only after the program is told it has the
@@ -117,7 +168,11 @@ void TAnnoyForm::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+bool TAnnoyForm::Framed() const { return !activationExpected_ || WindowFramed(*this); }
+
 bool TAnnoyForm::nativeEventFilter(const QByteArray&, void* message, qintptr*) {
     if (joke_ && IsActiveWindowChange(message)) joke_->DialogActivated();
+    // Judged again by a paint once framed.
+    if (IsFramingChange(message, *this)) update();
     return false;
 }

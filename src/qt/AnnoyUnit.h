@@ -30,6 +30,11 @@ public:
     void StartFitPatience(int milliseconds) override;
     void Repaint() override;
     bool Activated() const override;
+    bool Framed() const override;
+    std::optional<std::int32_t> ClientTop() const override;
+    bool ShownAsPainted() const override;
+    void CheckShownSoon() override;
+    void StartShowPatience(int milliseconds) override;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
@@ -37,11 +42,16 @@ protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void FormPaint();
+    // The window manager's frame now, in the window's own coordinates.
+    QMargins Frame() const;
 
     jostl::JokeScreen* joke_ = nullptr;
     DesignedForm form_;
-    bool activationExpected_ = false;  // a window manager will activate it once mapped
+    bool activationExpected_ = false;  // a window manager runs: it frames and activates it once mapped
+    bool composited_ = false;          // a compositor draws the screen
+    bool checkPending_ = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // What an X window manager does with the dialog: the frame it draws around
-// it, and when it makes it the active window.
+// it, when it makes it the active window, and when a compositor shows it.
 #include <QMargins>
 
 #include <optional>
@@ -20,3 +20,21 @@ bool WindowManagerActivates();
 bool ActiveWindowIs(const QWidget& window);
 // Whether an X event is a change of the window the manager names active.
 bool IsActiveWindowChange(const void* xcbEvent);
+
+// The frame the window manager draws around the mapped `window` now, in
+// device pixels; nothing without a frame or off X11.
+std::optional<QMargins> FrameExtentsNow(const QWidget& window);
+
+// Whether the window manager has taken `window` in: it names its state, and
+// its frame where it tells frames at all.
+bool WindowFramed(const QWidget& window);
+// Whether an X event is a change of what says so for `window`.
+bool IsFramingChange(const void* xcbEvent, const QWidget& window);
+
+// Whether a compositing manager draws the screen of `window`: then what a
+// window paints reaches the screen a frame or more later, perhaps faded in.
+bool ScreenComposited(const QWidget& window);
+// Whether the screen shows the client area of `window` exactly as the window
+// holds it: a compositor has drawn its last paint, fully opaque. True where
+// the question cannot be asked.
+bool ScreenShows(const QWidget& window);

@@ -12,6 +12,7 @@
 #include "GetTitle.h"
 #include "ProcessStart.h"
 #include "ScreenCapture.h"
+#include "WindowDecorations.h"
 
 Program::Program(jostl::JokeSettings& settings, std::unique_ptr<ScreenCapture> capture,
                  std::unique_ptr<ProcessStarter> starter)
@@ -82,7 +83,11 @@ void Program::SetTitle(std::string_view title) {
 
 void Program::Minimise() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible()) w->showMinimized();
+        if (!w->isVisible()) continue;
+        // Also in ICCCM's own words, for a manager that ignores the
+        // toolkit's request on a full-screen window (IceWM).
+        w->showMinimized();
+        AskToIconify(*w);
     }
 }
 

@@ -27,6 +27,26 @@ TEST(StackLines, StackWithoutGapsFromEachLinesOwnHeight) {
     }
 }
 
+// Line 1 keeps its distance below the client area's top (7 pixels, as in
+// the designed frame, whose client area starts 23 below the edge) where a
+// caption bar is taller; a thinner one leaves the designed 30.
+TEST(StackLines, UnderACaptionBarTallerThanDesigned) {
+    const std::array<std::int32_t, kLineCount> heights{13, 13, 13, 13, 13, 13, 13};
+    struct Case { const char* name; std::optional<std::int32_t> clientTop; Scale scale; std::int32_t firstTop; };
+    const Case cases[] = {
+        {"client area unknown", std::nullopt, {}, 290 + 30},
+        {"the designed frame", 290 + 23, {}, 290 + 30},
+        {"a thinner caption bar", 290 + 20, {}, 290 + 30},
+        {"a caption bar 14 taller", 290 + 37, {}, 290 + 44},
+        {"at twice the density", 290 + 60, {192}, 290 + 74},
+    };
+    for (const Case& c : cases) {
+        const auto lines = StackLines(kDialog, heights, c.scale, c.clientTop);
+        EXPECT_EQ(lines[0].top, c.firstTop) << c.name;
+        EXPECT_EQ(lines[6].top, c.firstTop + 6 * 13) << c.name;
+    }
+}
+
 TEST(LinePointSize, AbsurdSizesFromTheFileStaySane) {
     struct Case { std::int32_t size; std::optional<std::int32_t> points; };
     const Case cases[] = {

@@ -31,7 +31,16 @@ struct FakeDialog : DialogView {
     void StartFitPatience(int ms) override { patience = ms; }
     void Repaint() override { ++repaints; }
     bool Activated() const override { return active; }
+    bool Framed() const override { return framed; }
+    std::optional<std::int32_t> ClientTop() const override { return clientTop; }
+    bool ShownAsPainted() const override { return shownAsPainted; }
+    void CheckShownSoon() override { ++checksAsked; }
+    void StartShowPatience(int ms) override { showPatience = ms; }
     std::string caption;
+    std::optional<std::int32_t> clientTop;
+    bool shownAsPainted = true;
+    bool framed = true;
+    int checksAsked = 0, showPatience = 0;
     Rect bounds{285, 290, 453, 188};  // centred on 1024 x 768
     bool hidden = false;
     bool active = true;

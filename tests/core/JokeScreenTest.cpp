@@ -132,9 +132,12 @@ TEST(JokeFlow, TheDialogIsPhotographedOnlyInItsDesignedSizeOrAfterPatience) {
         EXPECT_TRUE(backdrop.photographs.empty());
         if (answered) {
             dialog.bounds = {285, 290, 453, 188};
-            screen.DialogResized();
-            screen.FitPatienceOver();  // too late to matter
-            EXPECT_EQ(dialog.repaints, 0);
+            screen.DialogResized();  // judged by the paint it asks for
+            EXPECT_EQ(dialog.repaints, 1);
+            // It keeps its place for a few frames first.
+            for (int check = 0; check < kQuietChecks; ++check) screen.DialogPainted();
+            EXPECT_EQ(dialog.checksAsked, kQuietChecks);
+            EXPECT_TRUE(backdrop.photographs.empty());
         } else {
             screen.FitPatienceOver();
             EXPECT_EQ(dialog.repaints, 1);
@@ -143,6 +146,112 @@ TEST(JokeFlow, TheDialogIsPhotographedOnlyInItsDesignedSizeOrAfterPatience) {
         EXPECT_EQ(backdrop.photographs.size(), 1u) << answered;
         EXPECT_TRUE(backdrop.shown);
     }
+}
+
+// A manager that answers in steps (resized first, moved later, or a size
+// still framed otherwise) is asked again, a few times at most.
+TEST(JokeFlow, AnAnswerInAnotherSizeIsAskedAgainAFewTimes) {
+    JokeSettings s = Sample();
+    FakeProgram program;
+    FakeDialog dialog;
+    FakeBackdrop backdrop;
+    JokeScreen screen(s, program, dialog, backdrop);
+    dialog.bounds = {285, 270, 455, 210};
+    screen.DialogCreate();
+    screen.BackdropCreate();
+    for (int answer = 0; answer < kMostFits + 2; ++answer) {
+        screen.DialogPainted();
+        dialog.bounds = {285, 270, 453, 188};
+        screen.DialogResized();  // the designed size, not yet centred
+    }
+    EXPECT_EQ(dialog.fits.size(), std::size_t(kMostFits));
+    EXPECT_TRUE(backdrop.photographs.empty());
+    dialog.bounds = {285, 290, 453, 188};
+    for (int check = 0; check <= kQuietChecks; ++check) screen.DialogPainted();
+    EXPECT_EQ(backdrop.photographs.size(), 1u);
+}
+
+// A window manager that frames the dialog after its first paint: its outer
+// bounds count only once it is framed.
+TEST(JokeFlow, TheDialogIsJudgedOnlyOnceFramed) {
+    JokeSettings s = Sample();
+    FakeProgram program;
+    FakeDialog dialog;
+    FakeBackdrop backdrop;
+    JokeScreen screen(s, program, dialog, backdrop);
+    dialog.framed = false;  // the designed bounds, but only as long as it has no frame
+    screen.DialogCreate();
+    screen.BackdropCreate();
+    screen.DialogPainted();
+    EXPECT_TRUE(backdrop.photographs.empty());
+    EXPECT_TRUE(dialog.fits.empty());
+    dialog.framed = true;
+    screen.DialogPainted();
+    EXPECT_EQ(backdrop.photographs.size(), 1u);
+}
+
+// A fitted dialog moved by a late answer to an older request, in the frames
+// it must keep its place, is judged afresh and asked again.
+TEST(JokeFlow, AFittedDialogMovedLaterIsAskedAgain) {
+    JokeSettings s = Sample();
+    FakeProgram program;
+    FakeDialog dialog;
+    FakeBackdrop backdrop;
+    JokeScreen screen(s, program, dialog, backdrop);
+    dialog.bounds = {284, 270, 455, 212};
+    screen.DialogCreate();
+    screen.BackdropCreate();
+    screen.DialogPainted();
+    dialog.bounds = {285, 290, 453, 188};
+    screen.DialogResized();
+    screen.DialogPainted();
+    dialog.bounds = {285, 290, 455, 212};  // the older request carried out now
+    screen.DialogResized();
+    for (int check = 0; check <= kQuietChecks; ++check) screen.DialogPainted();
+    EXPECT_EQ(dialog.fits.size(), 2u);
+    EXPECT_TRUE(backdrop.photographs.empty());
+    dialog.bounds = {285, 290, 453, 188};
+    screen.DialogResized();
+    screen.DialogPainted();
+    screen.FitPatienceOver();  // the patience ends the keeping of its place
+    screen.DialogPainted();
+    EXPECT_EQ(backdrop.photographs.size(), 1u);
+}
+
+// Where a compositor draws the screen, the placed, active dialog is
+// photographed once the screen shows it as painted, checked again every
+// frame, or once its own patience is over; a screen that shows it at once
+// costs no check.
+TEST(JokeFlow, ACompositorIsWaitedForUntilTheScreenShowsTheDialog) {
+    for (const bool shows : {true, false}) {
+        JokeSettings s = Sample();
+        FakeProgram program;
+        FakeDialog dialog;
+        FakeBackdrop backdrop;
+        JokeScreen screen(s, program, dialog, backdrop);
+        dialog.shownAsPainted = false;
+        screen.DialogCreate();
+        screen.BackdropCreate();
+        screen.DialogPainted();
+        screen.DialogPainted();  // the check after a frame: still fading in
+        EXPECT_EQ(dialog.showPatience, kShowPatienceMs);
+        EXPECT_EQ(dialog.checksAsked, 2);
+        EXPECT_TRUE(backdrop.photographs.empty());
+        if (shows) {
+            dialog.shownAsPainted = true;
+            screen.DialogPainted();
+            screen.ShowPatienceOver();  // too late to matter
+        } else {
+            screen.ShowPatienceOver();
+            EXPECT_EQ(dialog.repaints, 1);
+            screen.DialogPainted();
+        }
+        EXPECT_EQ(backdrop.photographs.size(), 1u) << shows;
+        EXPECT_EQ(dialog.checksAsked, 2);
+    }
+    Joke j;  // nothing composites
+    EXPECT_EQ(j.dialog.checksAsked, 0);
+    EXPECT_EQ(j.dialog.showPatience, 0);
 }
 
 TEST(JokeFlow, AWindowManagerThatActivatesLaterIsWaitedForWithTheSamePatience) {

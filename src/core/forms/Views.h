@@ -3,6 +3,7 @@
 // these with its toolkit's calls; JokeScreen and ConfigEditor decide when and
 // what. Controls are the ids of FormDesign.h.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,8 +46,8 @@ public:
     // The density of the monitor the dialog opens on, where the toolkit
     // leaves the designed pixels to the program.
     virtual Scale LayoutScale() const { return {}; }
-    // Asks for this outer size, frame included, keeping the outer top-left
-    // corner. A window manager answers with a resize, later, or never.
+    // Asks for this outer size, frame included, at the dialog's designed
+    // place. A window manager answers with a resize or a move, later, or never.
     virtual void FitOuterSize(Size outer) = 0;
     // JokeScreen::FitPatienceOver runs once this many milliseconds have passed.
     virtual void StartFitPatience(int milliseconds) = 0;
@@ -54,6 +55,21 @@ public:
     // The active window, with the caption a window manager draws for it; or
     // where nothing will activate it later than it was shown.
     virtual bool Activated() const { return true; }
+    // Taken in by the window manager, in the frame it draws: until then its
+    // outer bounds are not final. Always where none manages windows.
+    virtual bool Framed() const { return true; }
+    // The top of the client area, in the backdrop's coordinates, where the
+    // window manager's frame makes it known.
+    virtual std::optional<std::int32_t> ClientTop() const { return std::nullopt; }
+    // Whether the screen shows the dialog as it was last painted, fully
+    // opaque: always, unless a compositor draws the screen some frames after
+    // its windows paint (and may fade them in).
+    virtual bool ShownAsPainted() const { return true; }
+    // JokeScreen::DialogPainted runs again after about one frame of the
+    // screen; where the window has no such timer, after its next paint.
+    virtual void CheckShownSoon() { Repaint(); }
+    // JokeScreen::ShowPatienceOver runs once this many milliseconds have passed.
+    virtual void StartShowPatience(int /*milliseconds*/) {}
 };
 
 // TBackgroundForm, the full-screen backdrop with the lines and buttons.

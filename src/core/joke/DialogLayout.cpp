@@ -2,12 +2,18 @@
 
 #include <algorithm>
 
+#include "DialogFrame.h"
+
 namespace jostl {
 
 std::array<Rect, kLineCount> StackLines(const Rect& dialog, const std::array<std::int32_t, kLineCount>& heights,
-                                        Scale s) {
+                                        Scale s, std::optional<std::int32_t> clientTop) {
     std::array<Rect, kLineCount> lines;
     std::int64_t top = std::int64_t{dialog.top} + s(30);
+    // The designed frame's client area starts below its edge, caption bar
+    // and the line under it; line 1 is this far below that.
+    const std::int32_t belowClientTop = 30 - (kFrameWidth + kCaptionHeight + kCaptionGap);
+    if (clientTop) top = std::max(top, std::int64_t{*clientTop} + s(belowClientTop));
     for (int n = 0; n < kLineCount; ++n) {
         const std::int32_t height = std::max<std::int32_t>(heights[n], 0);
         lines[n] = {dialog.left + s(8), static_cast<std::int32_t>(std::clamp<std::int64_t>(top, INT32_MIN, INT32_MAX)),

@@ -13,9 +13,12 @@ namespace jostl {
 // Line 1 starts 30 pixels below the dialog's top edge, 8 in from its left and
 // 16 narrower than it (designed pixels, scaled); each further line starts
 // where the one above ends, so a line in a large font pushes the later ones
-// down. Nothing is clipped.
+// down. Nothing is clipped. Line 1 stands just under the caption bar: where
+// the client area is known to start lower than the designed frame's (a
+// window manager's taller caption bar), line 1 keeps its designed distance
+// from the client area's top instead, and all lines move down with it.
 std::array<Rect, kLineCount> StackLines(const Rect& dialog, const std::array<std::int32_t, kLineCount>& heights,
-                                        Scale scale = {});
+                                        Scale scale = {}, std::optional<std::int32_t> clientTop = std::nullopt);
 
 // Largest line font, in points: a size from the file beyond it would only ask
 // the font engine for glyphs far taller than any screen.

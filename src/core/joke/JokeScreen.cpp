@@ -73,7 +73,7 @@ void JokeScreen::BackdropCreate() {
 
 void JokeScreen::DialogPainted() {
     if (!desktopTaken_) {
-        if (!DialogReady()) return;
+        if (!DialogReady() || !DialogShown()) return;
         startup_marks::Mark("dialog");
         TakeDesktop();
         desktopTaken_ = true;
@@ -82,23 +82,37 @@ void JokeScreen::DialogPainted() {
     if (!backdrop_.BackdropShown()) backdrop_.ShowBackdrop();
 }
 
+// Its designed size, centred on its screen.
+bool JokeScreen::DesignedPlace() const {
+    const Size screen = backdrop_.ScreenSize();
+    return dialogView_.OuterBounds() == CentredDialog({0, 0, screen.width, screen.height}, dialogView_.LayoutScale());
+}
+
 bool JokeScreen::DialogPlaced() {
     if (fit_ == Fit::Done) return true;
-    const Size designed = DialogOuterSize(dialogView_.LayoutScale());
-    const Rect outer = dialogView_.OuterBounds();
-    if (outer.width == designed.width && outer.height == designed.height) {
+    if (!dialogView_.Framed()) return false;
+    if (DesignedPlace()) {
         fit_ = Fit::Done;
         return true;
     }
-    if (fit_ == Fit::NotAsked) {
+    if (fit_ == Fit::NotAsked && fits_ < kMostFits) {
         fit_ = Fit::Asked;
-        dialogView_.FitOuterSize(designed);
+        ++fits_;
+        dialogView_.FitOuterSize(DialogOuterSize(dialogView_.LayoutScale()));
     }
     return false;
 }
 
 bool JokeScreen::DialogReady() {
-    if (patienceOver_ || (DialogPlaced() && dialogView_.Activated())) return true;
+    if (patienceOver_) return true;
+    if (DialogPlaced() && dialogView_.Activated()) {
+        // A manager that had to be asked may still be carrying out an older
+        // request: fitted, the dialog must keep its place for a moment.
+        if (fits_ == 0 || quietChecks_ >= kQuietChecks) return true;
+        ++quietChecks_;
+        dialogView_.CheckShownSoon();
+        return false;
+    }
     if (!patienceStarted_) {
         patienceStarted_ = true;
         dialogView_.StartFitPatience(fit_ == Fit::Asked ? kFitPatienceMs : kActivationPatienceMs);
@@ -106,9 +120,23 @@ bool JokeScreen::DialogReady() {
     return false;
 }
 
-// The paint in the new size follows.
+bool JokeScreen::DialogShown() {
+    if (showPatienceOver_ || dialogView_.ShownAsPainted()) return true;
+    if (!showPatienceStarted_) {
+        showPatienceStarted_ = true;
+        dialogView_.StartShowPatience(kShowPatienceMs);
+    }
+    dialogView_.CheckShownSoon();
+    return false;
+}
+
+// Judged at the next paint: a manager may answer in more than one step, so
+// one that is not yet the designed size is asked again.
 void JokeScreen::DialogResized() {
-    if (fit_ == Fit::Asked) fit_ = Fit::Done;
+    if (desktopTaken_ || fit_ == Fit::NotAsked || (fit_ == Fit::Done && fits_ == 0)) return;
+    fit_ = Fit::NotAsked;
+    quietChecks_ = 0;
+    dialogView_.Repaint();
 }
 
 // The window manager draws the active caption as it activates: a new paint,
@@ -118,9 +146,19 @@ void JokeScreen::DialogActivated() {
 }
 
 void JokeScreen::FitPatienceOver() {
-    if (desktopTaken_ || patienceOver_ || (fit_ == Fit::Done && dialogView_.Activated())) return;
+    if (desktopTaken_ || patienceOver_) return;
+    // A fitted dialog that still keeps its place for a few frames is
+    // photographed now: no wait outlasts the patience.
+    if (fits_ == 0 && (fit_ == Fit::Done || DesignedPlace()) && dialogView_.Activated()) return;
     patienceOver_ = true;
     fit_ = Fit::Done;
+    dialogView_.Repaint();
+}
+
+// Photographed as the screen shows it.
+void JokeScreen::ShowPatienceOver() {
+    if (desktopTaken_ || showPatienceOver_) return;
+    showPatienceOver_ = true;
     dialogView_.Repaint();
 }
 
@@ -133,6 +171,7 @@ void JokeScreen::DialogDrawnOnPicture() {
 // only then does a window manager's frame count in its outer bounds.
 void JokeScreen::TakeDesktop() {
     dialog_ = dialogView_.OuterBounds();
+    clientTop_ = dialogView_.ClientTop();
     const Scale scale = dialogView_.LayoutScale();
     const std::array<Size, kJokeButtons> sizes = {backdrop_.ButtonSize(jostl::backdrop::ButtonA),
                                                   backdrop_.ButtonSize(jostl::backdrop::ButtonB),
@@ -161,7 +200,7 @@ void JokeScreen::SetUpLines(Scale scale) {
         backdrop_.SetLineText(n, settings_.Lines[n]);
         heights[n] = backdrop_.LineHeight(n);
     }
-    const auto places = StackLines(dialog_, heights, scale);
+    const auto places = StackLines(dialog_, heights, scale, clientTop_);
     for (int n = 0; n < kLineCount; ++n) backdrop_.PlaceLine(n, places[n]);
 }
 

@@ -23,6 +23,16 @@ constexpr int kFitPatienceMs = 2000;
 // does so within milliseconds; one that does not (a strict prevention of focus
 // stealing) must not hold up the joke.
 constexpr int kActivationPatienceMs = 250;
+// How long a compositor may take to show the finished dialog once it is
+// placed and active: a fading one takes a few hundred milliseconds, one on
+// software rendering some more. One that never shows it must not hold up the
+// joke.
+constexpr int kShowPatienceMs = 1500;
+// How often a window manager is asked to fit the dialog: one that places the
+// frame in a second step gets a second request.
+constexpr int kMostFits = 3;
+// How many checks, a frame apart, a fitted dialog must keep its place.
+constexpr int kQuietChecks = 5;
 
 constexpr int kScreenButtons = int(std::size(backdrop::kButtons));
 
@@ -65,19 +75,22 @@ public:
     // TBackgroundForm's creation handler.
     void BackdropCreate();
     // Every paint of the dialog window, once that paint has reached the
-    // screen. The first one in the designed outer size photographs it: only
-    // then is its place final. A window manager's frame is known only once
+    // screen. The first one in the designed outer size and place photographs
+    // it: only then is its place final. A window manager's frame is known only once
     // the window is on the screen, so a dialog framed otherwise is fitted
     // first. A manager that activates windows later than they are shown is
     // waited for too, so the caption is photographed as the active one's.
     // Both with patience for a manager that never answers (a tiling one):
-    // then it is photographed as it is.
+    // then it is photographed as it is. Where a compositor draws the screen,
+    // the photograph waits, with its own patience, until the screen shows the
+    // dialog as painted.
     void DialogPainted();
-    // The dialog's size changed: a window manager's answer to the fitting.
+    // The dialog's size or place changed: a window manager's answer to the fitting.
     void DialogResized();
     // The dialog became the active window.
     void DialogActivated();
     void FitPatienceOver();
+    void ShowPatienceOver();
     // Where the screen was photographed before any window, the dialog is never
     // shown: what its first paint would start. The editor needs no picture.
     void DialogDrawnOnPicture();
@@ -100,9 +113,12 @@ public:
     const JumpTables& Tables() const { return jumpTables_; }
 
 private:
+    bool DesignedPlace() const;
     bool DialogPlaced();
     // Placed and active, or waited for long enough.
     bool DialogReady();
+    // On the screen as painted, or waited for long enough.
+    bool DialogShown();
     void TakeDesktop();
     void SetUpLines(Scale scale);
     void FirstPaintSetup();
@@ -115,11 +131,16 @@ private:
     BackdropView& backdrop_;
     bool desktopTaken_ = false;
     enum class Fit { NotAsked, Asked, Done } fit_ = Fit::NotAsked;
+    int fits_ = 0;
+    int quietChecks_ = 0;
     bool patienceStarted_ = false;
     bool patienceOver_ = false;
+    bool showPatienceStarted_ = false;
+    bool showPatienceOver_ = false;
     bool firstPaintPending_ = false;
     bool backdropPainted_ = false;
     Rect dialog_;
+    std::optional<std::int32_t> clientTop_;
     HomePlaces home_;
     JumpTables jumpTables_{};
     std::array<JumpCursor, kJokeButtons> jumpIndex_;
