@@ -158,7 +158,9 @@ void TBackgroundForm::ShowBackdrop() {
     showFullScreen();
     raise();
     activateWindow();
-    KeepNotificationsBelowFullScreen(*this);
+    // Through Xwayland the bubbles are the Wayland compositor's, out of an X
+    // client's reach.
+    if (capture_->PhotographsDialogWindow()) KeepNotificationsBelowFullScreen(*this);
 }
 
 // The first paint, done now into an image, lines and buttons included: as
