@@ -63,16 +63,6 @@ xcb_window_t RootOf(xcb_connection_t* c) {
     return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-template <class Reply>
-struct Freed {
-    Reply* reply;
-    ~Freed() { std::free(reply); }
-    Reply* operator->() const { return reply; }
-    explicit operator bool() const { return reply != nullptr; }
-};
-template <class Reply>
-Freed(Reply*) -> Freed<Reply>;
-
 // The same colours, pixel for pixel: 32-bit pixels of which the padding or
 // alpha byte is left out (a window's may be anything, the screen's is none).
 bool SamePixels(const xcb_get_image_reply_t* a, const xcb_get_image_reply_t* b) {

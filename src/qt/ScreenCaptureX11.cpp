@@ -1,6 +1,7 @@
 #include "ScreenCaptureX11.h"
 
 #include "Prefault.h"
+#include "XcbAtom.h"
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
@@ -17,16 +18,6 @@
 #include <optional>
 
 namespace {
-
-template <class Reply>
-struct Freed {
-    Reply* reply;
-    ~Freed() { std::free(reply); }
-    Reply* operator->() const { return reply; }
-    explicit operator bool() const { return reply != nullptr; }
-};
-template <class Reply>
-Freed(Reply*) -> Freed<Reply>;
 
 // True when a 32-bit pixel of this depth reads as Qt's 0xAARRGGBB in memory.
 bool IsRgb32(xcb_connection_t* c, xcb_window_t root, std::uint8_t depth, xcb_visualid_t visual) {

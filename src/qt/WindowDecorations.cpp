@@ -73,16 +73,6 @@ void ShowCaptionOnly(QWidget& window, bool sizeable) {
 
 namespace {
 
-template <class Reply>
-struct Freed {
-    Reply* reply;
-    ~Freed() { std::free(reply); }
-    Reply* operator->() const { return reply; }
-    explicit operator bool() const { return reply != nullptr; }
-};
-template <class Reply>
-Freed(Reply*) -> Freed<Reply>;
-
 class NotificationsBelow : public QAbstractNativeEventFilter {
 public:
     explicit NotificationsBelow(xcb_connection_t* c) : c_(c) {

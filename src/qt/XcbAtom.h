@@ -1,5 +1,6 @@
 #pragma once
-// Looking up an X atom by name, for the windows that talk to the window manager.
+// Looking up X atoms by name, and a reply that frees itself: for the code
+// that talks to the X server and its window manager.
 #include <xcb/xcb.h>
 
 #include <array>
@@ -7,6 +8,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+// An xcb reply, freed when it goes out of scope.
+template <class Reply>
+struct Freed {
+    Reply* reply;
+    ~Freed() { std::free(reply); }
+    Reply* operator->() const { return reply; }
+    explicit operator bool() const { return reply != nullptr; }
+};
+template <class Reply>
+Freed(Reply*) -> Freed<Reply>;
 
 // XCB_ATOM_NONE when the server does not answer.
 inline xcb_atom_t XcbAtom(xcb_connection_t* c, const char* name) {
