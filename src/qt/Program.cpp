@@ -5,14 +5,14 @@
 
 #include <memory>
 
-#include "AnnoyBG.h"
-#include "AnnoyUnit.h"
-#include "Application.h"
-#include "ConfigUnit.h"
-#include "GetTitle.h"
-#include "ProcessStart.h"
-#include "ScreenCapture.h"
-#include "WindowDecorations.h"
+#include "app/Application.h"
+#include "capture/ScreenCapture.h"
+#include "process/ProcessStart.h"
+#include "windows/AnnoyBG.h"
+#include "windows/AnnoyUnit.h"
+#include "windows/ConfigUnit.h"
+#include "windows/GetTitle.h"
+#include "x11/WindowDecorations.h"
 
 Program::Program(jostl::JokeSettings& settings, std::unique_ptr<ScreenCapture> capture,
                  std::unique_ptr<ProcessStarter> starter)
