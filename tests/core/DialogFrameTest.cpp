@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "GeometryPrint.h"
 #include "startup/DesktopSession.h"
 
 using namespace jostl;
-
-namespace jostl {
-void PrintTo(const Rect& b, std::ostream* os) { *os << "{" << b.left << ", " << b.top << ", " << b.width << ", " << b.height << "}"; }
-}  // namespace jostl
 
 TEST(ChooseScreenAccess, TheSessionDecidesNotQtsPlatform) {
     struct Case { const char* platform; const char* sessionType; const char* waylandDisplay; ScreenAccess access; };
@@ -61,31 +58,4 @@ TEST(CentredDialog, HalvesOfTheRemainingSpace) {
         {{0, 0, 400, 100}, {-26, -44, 453, 188}},               // smaller than the dialog
     };
     for (const Case& c : cases) EXPECT_EQ(CentredDialog(c.screen), c.dialog);
-}
-
-TEST(ScreenInPicture, OneScreenCutFromTheWholeDesktop) {
-    struct Case { const char* name; Rect screen; Rect desktop; Size picture; Rect part; };
-    const Case cases[] = {
-        {"one screen", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {1920, 1080}, {0, 0, 1920, 1080}},
-        {"scale 2", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {3840, 2160}, {0, 0, 3840, 2160}},
-        {"right of two", {1920, 0, 1280, 1024}, {0, 0, 3200, 1080}, {3200, 1080}, {1920, 0, 1280, 1024}},
-        {"left of two, desktop starting left of zero", {0, 0, 1920, 1080}, {-1280, 0, 3200, 1080}, {3200, 1080},
-         {1280, 0, 1920, 1080}},
-        {"scale 1.5 edges, not sizes", {0, 0, 1001, 700}, {0, 0, 2002, 700}, {3003, 1050}, {0, 0, 1502, 1050}},
-        {"a portal that photographs one of two screens", {1920, 0, 1280, 1024}, {0, 0, 3200, 1080}, {2560, 2048},
-         {0, 0, 2560, 2048}},
-        {"screen outside the picture", {5000, 0, 100, 100}, {0, 0, 1920, 1080}, {1920, 1080}, {0, 0, 0, 0}},
-        {"empty picture", {0, 0, 1920, 1080}, {0, 0, 1920, 1080}, {0, 0}, {0, 0, 0, 0}},
-        {"empty desktop", {0, 0, 1920, 1080}, {0, 0, 0, 0}, {1920, 1080}, {0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ScreenInPicture(c.screen, c.desktop, c.picture), c.part) << c.name;
-}
-
-// Only a photograph of the whole desktop has the other monitors' parts.
-TEST(ScreenInPicture, WhetherThePictureShowsEveryScreen) {
-    EXPECT_TRUE(PictureShowsDesktop({0, 0, 3200, 1080}, {3200, 1080}));
-    EXPECT_TRUE(PictureShowsDesktop({-1280, 0, 3200, 1080}, {6400, 2160}));  // device pixels at scale 2
-    EXPECT_FALSE(PictureShowsDesktop({0, 0, 3200, 1080}, {1920, 1080}));   // one of two screens
-    EXPECT_FALSE(PictureShowsDesktop({0, 0, 3200, 1080}, {0, 0}));
-    EXPECT_FALSE(PictureShowsDesktop({0, 0, 0, 0}, {1920, 1080}));
 }

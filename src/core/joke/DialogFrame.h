@@ -35,16 +35,4 @@ Size DialogOuterSize(Scale scale = {});
 // The designed dialog, scaled, centred on a screen, as the real one is placed.
 Rect CentredDialog(const Rect& screen, Scale scale = {});
 
-// The rectangle of one screen in a photograph of the desktop: the photograph
-// may cover several screens (desktop is their union) and be taken in device
-// pixels (scaled against the screens' logical coordinates). A photograph in
-// the proportions of the screen alone, where the desktop's differ, is taken
-// to show just that screen (some portals photograph one output). Empty when
-// the screen lies outside the photograph.
-Rect ScreenInPicture(const Rect& screen, const Rect& desktop, Size picture);
-
-// Whether a photograph shows the whole desktop (its union of screens), so that
-// every screen's part can be cut from it; otherwise it shows one screen only.
-bool PictureShowsDesktop(const Rect& desktop, Size picture);
-
 }  // namespace jostl

@@ -6,10 +6,12 @@
 #include <QWidget>
 
 #include <utility>
+#include <vector>
 
+#include "base/Rects.h"
 #include "capture/DrawnDialog.h"
 #include "capture/photographers/DesktopPhotograph.h"
-#include "joke/DialogFrame.h"
+#include "picture/DesktopPicture.h"
 #include "wayland/ActiveOutput.h"
 
 namespace {
@@ -30,11 +32,10 @@ public:
     // Where the compositor will put the backdrop and give it the keyboard.
     QScreen* DialogScreen() const override {
         const QList<QScreen*> screens = QGuiApplication::screens();
-        for (QScreen* s : screens)
-            if (!active_.isEmpty() && s->geometry() == active_) return s;
-        for (QScreen* s : screens)
-            if (!active_.isEmpty() && s->geometry().contains(active_.center())) return s;
-        return ScreenCapture::DialogScreen();
+        std::vector<jostl::Rect> places;
+        for (const QScreen* s : screens) places.push_back(RectOf(s->geometry()));
+        const int active = jostl::MatchingPlace(RectOf(active_), places);
+        return active >= 0 ? screens[active] : ScreenCapture::DialogScreen();
     }
 
     std::unique_ptr<ScreenCapture> ForAnotherScreen() const override {
@@ -53,13 +54,11 @@ public:
         const QScreen* screen = onScreen.screen();
         if (!screen || desktop_.isNull()) return {};
         const QRect s = screen->geometry();
-        const QRect d = screen->virtualGeometry();
-        const jostl::Rect part = jostl::ScreenInPicture({s.x(), s.y(), s.width(), s.height()},
-                                                          {d.x(), d.y(), d.width(), d.height()},
+        const jostl::Rect part = jostl::ScreenInPicture(RectOf(s), RectOf(screen->virtualGeometry()),
                                                           {desktop_.width(), desktop_.height()});
         // Handed out once: where the photograph is just this screen, it is
         // drawn on in place rather than copied.
-        const QRect cut(part.left, part.top, part.width, part.height);
+        const QRect cut = QRectOf(part);
         QImage picture = cut == desktop_.rect() ? std::exchange(desktop_, QImage()) : desktop_.copy(cut);
         // Another monitor's capture serves one cover, once.
         if (!drawsDialog_) desktop_ = QImage();
@@ -85,8 +84,7 @@ private:
     bool ShowsEveryScreen() const {
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen || desktop_.isNull()) return false;
-        const QRect d = screen->virtualGeometry();
-        return jostl::PictureShowsDesktop({d.x(), d.y(), d.width(), d.height()}, {desktop_.width(), desktop_.height()});
+        return jostl::PictureShowsDesktop(RectOf(screen->virtualGeometry()), {desktop_.width(), desktop_.height()});
     }
 
     std::function<QImage()> photograph_;

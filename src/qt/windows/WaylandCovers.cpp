@@ -7,14 +7,15 @@
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <list>
+#include <vector>
 
-#include "joke/DialogFrame.h"
-#include "wayland/WaylandClient.h"
+#include "base/Rects.h"
+#include "picture/DesktopPicture.h"
+#include "wayland/Connection.h"
+#include "wayland/ShmBuffer.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace {
 
@@ -26,15 +27,11 @@ constexpr uint32_t kAnchorAll = 1 | 2 | 4 | 8;
 constexpr std::chrono::seconds kPatience{5};
 constexpr int kCursorSize = 24;
 
-jostl::Rect ToRect(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
-
-struct Output : wayland::OutputPlace {
-    uint32_t name = 0;  // the registry's
-    wl_output* output = nullptr;
-    zxdg_output_v1* xdg = nullptr;
-    // Its cover, where it has one: the picture in a buffer of the output's
-    // scale, and an overlay surface that shows it while mapped.
-    bool covered = false;
+// One other monitor's cover: the picture in a buffer of the output's scale,
+// and an overlay surface that shows it while mapped.
+struct Cover {
+    explicit Cover(const wayland::Output& o) : output(o) {}
+    const wayland::Output& output;
     wayland::ShmBuffer picture;
     int32_t bufferScale = 1;
     wl_surface* surface = nullptr;
@@ -49,29 +46,17 @@ struct Output : wayland::OutputPlace {
         surface = nullptr;
         configured = mapped = false;
     }
-    ~Output() {
-        DropSurface();
-        if (xdg) zxdg_output_v1_destroy(xdg);
-        if (output) wl_output_destroy(output);
-    }
+    ~Cover() { DropSurface(); }
 };
 
-class WaylandCovers : public MonitorCovers {
+class WaylandCovers : public MonitorCovers, wayland::PointerHandler {
 public:
     explicit WaylandCovers(QWidget* owner) : owner_(owner) {}
     ~WaylandCovers() override {
         delete notifier_;
-        outputs_.clear();
+        covers_.clear();
         if (cursorSurface_) wl_surface_destroy(cursorSurface_);
         if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
-        if (pointer_) wl_pointer_destroy(pointer_);
-        if (seat_) wl_seat_destroy(seat_);
-        if (layerShell_) wl_proxy_destroy(reinterpret_cast<wl_proxy*>(layerShell_));  // version 1 has no destructor
-        if (xdgOutputs_) zxdg_output_manager_v1_destroy(xdgOutputs_);
-        if (compositor_) wl_compositor_destroy(compositor_);
-        if (shm_) wl_shm_destroy(shm_);
-        if (registry_) wl_registry_destroy(registry_);
-        if (display_) wl_display_disconnect(display_);
     }
 
     bool Make(const QImage& desktop, const QScreen* dialogScreen);
@@ -81,30 +66,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool Connect();
+    // wayland::PointerHandler
+    void Entered(wl_pointer* pointer, uint32_t serial, wl_surface* surface, QPointF at) override;
+    void Left() override { pointerOn_ = nullptr; }
+    void Moved(QPointF at) override { pointerAt_ = at; }
+    void Pressed() override;
+
+    bool Paint(Cover& o, const QImage& desktop, const QRect& whole);
     void LoadArrow();
-    void Cover(Output& o);
-    void Map(Output& o);
+    void MakeSurface(Cover& o);
+    void Map(Cover& o);
     void Hide();
     void Dispatch();
-    Output* OutputOf(wl_surface* surface);
+    Cover* CoverOf(wl_surface* surface);
 
-    static const wl_registry_listener kRegistryListener;
     static const zwlr_layer_surface_v1_listener kLayerListener;
-    static const wl_seat_listener kSeatListener;
-    static const wl_pointer_listener kPointerListener;
 
     QWidget* owner_;
-    wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
-    wl_compositor* compositor_ = nullptr;
-    uint32_t compositorVersion_ = 0;
-    wl_shm* shm_ = nullptr;
-    wl_seat* seat_ = nullptr;
-    wl_pointer* pointer_ = nullptr;
-    zxdg_output_manager_v1* xdgOutputs_ = nullptr;
-    zwlr_layer_shell_v1* layerShell_ = nullptr;
-    std::list<Output> outputs_;  // stable addresses for the listeners
+    std::unique_ptr<wayland::Connection> connection_;
+    std::list<Cover> covers_;  // stable addresses for the listeners; gone before the connection
     QSocketNotifier* notifier_ = nullptr;
     bool arrowLoaded_ = false;
     wl_cursor_theme* cursorTheme_ = nullptr;
@@ -116,167 +96,100 @@ private:
     bool minimised_ = false;  // with the owner, until it is active again
 };
 
-const wl_registry_listener WaylandCovers::kRegistryListener{
-    .global = [](void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
-        auto* c = static_cast<WaylandCovers*>(data);
-        const wayland::Global g{registry, name, interface, version};
-        if (g.Is(wl_output_interface)) {
-            Output& o = c->outputs_.emplace_back();
-            o.name = name;
-            o.output = g.Bind<wl_output>(wl_output_interface, 2);
-            wayland::ListenToOutput(o.output, o);
-            if (c->xdgOutputs_) {
-                o.xdg = zxdg_output_manager_v1_get_xdg_output(c->xdgOutputs_, o.output);
-                wayland::ListenToOutput(o.xdg, o);
-            }
-            return;
-        }
-        if (g.BindOnce(c->compositor_, wl_compositor_interface, 4)) c->compositorVersion_ = std::min(version, 4u);
-        if (g.BindOnce(c->seat_, wl_seat_interface, 1)) wl_seat_add_listener(c->seat_, &kSeatListener, c);
-        g.BindOnce(c->shm_, wl_shm_interface, 1);
-        g.BindOnce(c->xdgOutputs_, zxdg_output_manager_v1_interface, 1);
-        g.BindOnce(c->layerShell_, zwlr_layer_shell_v1_interface, 1);
-    },
-    // A monitor unplugged: its cover goes with it.
-    .global_remove = [](void* data, wl_registry*, uint32_t name) {
-        auto* c = static_cast<WaylandCovers*>(data);
-        c->outputs_.remove_if([name](const Output& o) { return o.name == name; });
-    },
-};
-
 const zwlr_layer_surface_v1_listener WaylandCovers::kLayerListener{
     .configure = [](void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
-        auto* o = static_cast<Output*>(data);
+        auto* o = static_cast<Cover*>(data);
         zwlr_layer_surface_v1_ack_configure(layer, serial);
         if (o->size.isEmpty()) o->size = QSize(int(width), int(height));
         o->configured = true;
     },
     // The compositor took it away (its monitor is gone).
-    .closed = [](void* data, zwlr_layer_surface_v1*) { static_cast<Output*>(data)->DropSurface(); },
+    .closed = [](void* data, zwlr_layer_surface_v1*) { static_cast<Cover*>(data)->DropSurface(); },
 };
 
-const wl_seat_listener WaylandCovers::kSeatListener{
-    .capabilities = [](void* data, wl_seat* seat, uint32_t caps) {
-        auto* c = static_cast<WaylandCovers*>(data);
-        if ((caps & WL_SEAT_CAPABILITY_POINTER) && !c->pointer_) {
-            c->pointer_ = wl_seat_get_pointer(seat);
-            wl_pointer_add_listener(c->pointer_, &kPointerListener, c);
-        }
-    },
-    .name = [](void*, wl_seat*, const char*) {},
-};
+void WaylandCovers::Entered(wl_pointer* pointer, uint32_t serial, wl_surface* surface, QPointF at) {
+    pointerOn_ = surface;
+    pointerAt_ = at;
+    // The ordinary arrow, as over the backdrop.
+    LoadArrow();
+    if (cursorSurface_ && cursorImage_)
+        wl_pointer_set_cursor(pointer, serial, cursorSurface_, int32_t(cursorImage_->hotspot_x),
+                              int32_t(cursorImage_->hotspot_y));
+}
 
-const wl_pointer_listener WaylandCovers::kPointerListener{
-    .enter = [](void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-        auto* c = static_cast<WaylandCovers*>(data);
-        c->pointerOn_ = surface;
-        c->pointerAt_ = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
-        // The ordinary arrow, as over the backdrop.
-        c->LoadArrow();
-        if (c->cursorSurface_ && c->cursorImage_)
-            wl_pointer_set_cursor(pointer, serial, c->cursorSurface_, int32_t(c->cursorImage_->hotspot_x),
-                                  int32_t(c->cursorImage_->hotspot_y));
-    },
-    .leave = [](void* data, wl_pointer*, uint32_t, wl_surface*) { static_cast<WaylandCovers*>(data)->pointerOn_ = nullptr; },
-    .motion = [](void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-        static_cast<WaylandCovers*>(data)->pointerAt_ = QPointF(wl_fixed_to_double(x), wl_fixed_to_double(y));
-    },
-    .button = [](void* data, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t state) {
-        auto* c = static_cast<WaylandCovers*>(data);
-        if (state != WL_POINTER_BUTTON_STATE_PRESSED) return;
-        const Output* o = c->OutputOf(c->pointerOn_);
-        if (!o || !o->mapped) return;
-        emit c->Clicked(o->Logical().topLeft() + c->pointerAt_.toPoint());
-    },
-    .axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {},
-    .frame = nullptr,
-    .axis_source = nullptr,
-    .axis_stop = nullptr,
-    .axis_discrete = nullptr,
-    .axis_value120 = nullptr,  // version 8; bound as 1
-};
+void WaylandCovers::Pressed() {
+    const Cover* o = CoverOf(pointerOn_);
+    if (!o || !o->mapped) return;
+    emit Clicked(o->output.Logical().topLeft() + pointerAt_.toPoint());
+}
 
-Output* WaylandCovers::OutputOf(wl_surface* surface) {
+Cover* WaylandCovers::CoverOf(wl_surface* surface) {
     if (!surface) return nullptr;
-    for (Output& o : outputs_)
+    for (Cover& o : covers_)
         if (o.surface == surface) return &o;
     return nullptr;
 }
 
-bool WaylandCovers::Connect() {
-    // The session's compositor, whichever platform Qt speaks.
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !(display_ = wl_display_connect(nullptr))) return false;
-    const auto deadline = Clock::now() + kPatience;
-    registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &kRegistryListener, this);
-    if (!wayland::RoundTrip(display_, deadline) || !layerShell_ || !compositor_ || !shm_ || outputs_.empty()) return false;
-    // xdg-output may have been announced after the outputs.
-    for (Output& o : outputs_)
-        if (!o.xdg && xdgOutputs_) {
-            o.xdg = zxdg_output_manager_v1_get_xdg_output(xdgOutputs_, o.output);
-            wayland::ListenToOutput(o.xdg, o);
-        }
-    // The outputs' places and the seat.
-    return wayland::RoundTrip(display_, deadline);
-}
-
 bool WaylandCovers::Make(const QImage& desktop, const QScreen* dialogScreen) {
-    if (!dialogScreen || desktop.isNull() || !Connect()) return false;
+    if (!dialogScreen || desktop.isNull()) return false;
+    connection_ = wayland::Connection::Open(Clock::now() + kPatience);
+    if (!connection_ || !connection_->layerShell || !connection_->compositor || !connection_->shm) return false;
+    wayland::Connection& c = *connection_;
     QRect whole;
-    for (const Output& o : outputs_) whole |= o.Logical();
-    if (!jostl::PictureShowsDesktop(ToRect(whole), {desktop.width(), desktop.height()})) return false;
+    std::vector<jostl::Rect> places;
+    for (const wayland::Output& o : c.outputs) {
+        whole |= o.Logical();
+        places.push_back(RectOf(o.Logical()));
+    }
+    if (!jostl::PictureShowsDesktop(RectOf(whole), {desktop.width(), desktop.height()})) return false;
     // The dialog's monitor, as the compositor knows it: the same place in the
     // desktop, natively and through Xwayland.
-    const QRect dialog = dialogScreen->geometry();
-    Output* dialogOutput = nullptr;
-    for (Output& o : outputs_)
-        if (o.Logical() == dialog) dialogOutput = &o;
-    for (Output& o : outputs_)
-        if (!dialogOutput && o.Logical().contains(dialog.center())) dialogOutput = &o;
-    if (!dialogOutput) return false;
+    const int dialogOutput = jostl::MatchingPlace(RectOf(dialogScreen->geometry()), places);
+    if (dialogOutput < 0) return false;
+    int i = 0;
+    for (const wayland::Output& o : c.outputs)
+        if (i++ != dialogOutput && !o.Logical().isEmpty()) covers_.emplace_back(o);
+    if (covers_.empty()) return false;
+    // A monitor unplugged: its cover goes with it.
+    c.outputGone = [this](wayland::Output& gone) {
+        covers_.remove_if([&](const Cover& o) { return &o.output == &gone; });
+    };
+    c.ListenToPointer(*this);
+    for (Cover& o : covers_) MakeSurface(o);
+    if (!c.RoundTrip(Clock::now() + kPatience)) return false;
+    for (auto o = covers_.begin(); o != covers_.end();)
+        o = o->configured && Paint(*o, desktop, whole) ? std::next(o) : covers_.erase(o);
 
-    bool any = false;
-    for (Output& o : outputs_) {
-        o.covered = &o != dialogOutput && !o.Logical().isEmpty();
-        any |= o.covered;
-    }
-    if (!any) return false;
-    for (Output& o : outputs_)
-        if (o.covered) Cover(o);
-    if (!wayland::RoundTrip(display_, Clock::now() + kPatience)) return false;
-    const jostl::Size pictureSize{desktop.width(), desktop.height()};
-    for (Output& o : outputs_) {
-        if (!o.covered || !o.configured) continue;
-        // The output's part of the photograph, in its own device pixels.
-        const QSize logical = o.size.isEmpty() ? o.Logical().size() : o.size;
-        o.bufferScale = compositorVersion_ >= 3 ? std::max(o.scale, 1) : 1;
-        const QSize device = logical * o.bufferScale;
-        const jostl::Rect part = jostl::ScreenInPicture(ToRect(o.Logical()), ToRect(whole), pictureSize);
-        const QRect cut(part.left, part.top, part.width, part.height);
-        // Straight from the photograph where it is at this output's scale
-        // (its opaque 32-bit pixels are the buffer's); otherwise scaled to it.
-        QImage scaled;
-        if (cut.size() != device) {
-            scaled = desktop.copy(cut).scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            scaled.convertTo(QImage::Format_RGB32);
-        }
-        const int32_t stride = device.width() * 4;
-        if (cut.isEmpty() || (cut.size() != device && scaled.size() != device) ||
-            !o.picture.Create(shm_, device.width(), device.height(), stride, WL_SHM_FORMAT_XRGB8888)) {
-            o.covered = false;
-            o.DropSurface();
-            continue;
-        }
-        for (int y = 0; y < device.height(); ++y) {
-            const uchar* row = scaled.isNull() ? desktop.constScanLine(cut.y() + y) + size_t(cut.x()) * 4 : scaled.constScanLine(y);
-            std::memcpy(static_cast<uchar*>(o.picture.data) + size_t(y) * size_t(stride), row, size_t(stride));
-        }
-    }
-
-    notifier_ = new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read);
+    notifier_ = new QSocketNotifier(wl_display_get_fd(c.display), QSocketNotifier::Read);
     connect(notifier_, &QSocketNotifier::activated, this, &WaylandCovers::Dispatch);
     owner_->installEventFilter(this);
-    wl_display_flush(display_);
+    wl_display_flush(c.display);
+    return true;
+}
+
+// The output's part of the photograph, in its own device pixels, into the
+// cover's buffer. False where it has none.
+bool WaylandCovers::Paint(Cover& o, const QImage& desktop, const QRect& whole) {
+    const QSize logical = o.size.isEmpty() ? o.output.Logical().size() : o.size;
+    o.bufferScale = connection_->compositorVersion >= 3 ? std::max(o.output.scale, 1) : 1;
+    const QSize device = logical * o.bufferScale;
+    const QRect cut = QRectOf(jostl::ScreenInPicture(RectOf(o.output.Logical()), RectOf(whole),
+                                                    {desktop.width(), desktop.height()}));
+    // Straight from the photograph where it is at this output's scale (its
+    // opaque 32-bit pixels are the buffer's); otherwise scaled to it.
+    QImage scaled;
+    if (cut.size() != device) {
+        scaled = desktop.copy(cut).scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scaled.convertTo(QImage::Format_RGB32);
+    }
+    const int32_t stride = device.width() * 4;
+    if (cut.isEmpty() || (cut.size() != device && scaled.size() != device) ||
+        !o.picture.Create(connection_->shm, device.width(), device.height(), stride, WL_SHM_FORMAT_XRGB8888))
+        return false;
+    for (int y = 0; y < device.height(); ++y) {
+        const uchar* row = scaled.isNull() ? desktop.constScanLine(cut.y() + y) + size_t(cut.x()) * 4 : scaled.constScanLine(y);
+        std::memcpy(static_cast<uchar*>(o.picture.data) + size_t(y) * size_t(stride), row, size_t(stride));
+    }
     return true;
 }
 
@@ -287,12 +200,13 @@ void WaylandCovers::LoadArrow() {
     arrowLoaded_ = true;
     const int size = qEnvironmentVariableIntValue("XCURSOR_SIZE");
     const QByteArray theme = qgetenv("XCURSOR_THEME");
-    cursorTheme_ = wl_cursor_theme_load(theme.isEmpty() ? nullptr : theme.constData(), size > 0 ? size : kCursorSize, shm_);
+    cursorTheme_ = wl_cursor_theme_load(theme.isEmpty() ? nullptr : theme.constData(), size > 0 ? size : kCursorSize,
+                                   connection_->shm);
     wl_cursor* arrow = cursorTheme_ ? wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr") : nullptr;
     if (!arrow && cursorTheme_) arrow = wl_cursor_theme_get_cursor(cursorTheme_, "default");
     if (!arrow || arrow->image_count == 0) return;
     cursorImage_ = arrow->images[0];
-    cursorSurface_ = wl_compositor_create_surface(compositor_);
+    cursorSurface_ = wl_compositor_create_surface(connection_->compositor);
     wl_surface_attach(cursorSurface_, wl_cursor_image_get_buffer(cursorImage_), 0, 0);
     wl_surface_damage(cursorSurface_, 0, 0, int32_t(cursorImage_->width), int32_t(cursorImage_->height));
     wl_surface_commit(cursorSurface_);
@@ -300,16 +214,17 @@ void WaylandCovers::LoadArrow() {
 
 // An overlay over the whole output, above full-screen windows, taking no
 // keyboard: the backdrop keeps it. Unmapped until it has a buffer.
-void WaylandCovers::Cover(Output& o) {
-    o.surface = wl_compositor_create_surface(compositor_);
-    o.layer = zwlr_layer_shell_v1_get_layer_surface(layerShell_, o.surface, o.output, kLayerOverlay, "jostl");
+void WaylandCovers::MakeSurface(Cover& o) {
+    o.surface = wl_compositor_create_surface(connection_->compositor);
+    o.layer = zwlr_layer_shell_v1_get_layer_surface(connection_->layerShell, o.surface, o.output.output, kLayerOverlay,
+                                                    "jostl");
     zwlr_layer_surface_v1_add_listener(o.layer, &kLayerListener, &o);
     zwlr_layer_surface_v1_set_anchor(o.layer, kAnchorAll);
     zwlr_layer_surface_v1_set_exclusive_zone(o.layer, -1);
     wl_surface_commit(o.surface);
 }
 
-void WaylandCovers::Map(Output& o) {
+void WaylandCovers::Map(Cover& o) {
     if (!o.surface || !o.configured || o.mapped || !o.picture.buffer) return;
     if (o.bufferScale > 1) wl_surface_set_buffer_scale(o.surface, o.bufferScale);
     wl_surface_attach(o.surface, o.picture.buffer, 0, 0);
@@ -319,41 +234,40 @@ void WaylandCovers::Map(Output& o) {
 }
 
 void WaylandCovers::Show() {
-    if (minimised_ || !display_) return;
+    if (minimised_ || !connection_) return;
     wanted_ = true;
-    for (Output& o : outputs_) {
-        if (!o.covered) continue;
+    for (Cover& o : covers_) {
         // Taken down by a minimise: a new overlay, mapped once configured.
-        if (!o.surface) Cover(o);
+        if (!o.surface) MakeSurface(o);
         Map(o);
     }
-    wl_display_flush(display_);
+    wl_display_flush(connection_->display);
 }
 
 // Gone for good (not unmapped, which compositors take differently), the
 // pictures kept for the next showing.
 void WaylandCovers::Hide() {
     wanted_ = false;
-    for (Output& o : outputs_) o.DropSurface();
+    for (Cover& o : covers_) o.DropSurface();
     pointerOn_ = nullptr;
-    wl_display_flush(display_);
+    wl_display_flush(connection_->display);
 }
 
 void WaylandCovers::Dispatch() {
-    if (wl_display_prepare_read(display_) == 0) {
-        pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
-        if (poll(&fd, 1, 0) > 0) wl_display_read_events(display_);
-        else wl_display_cancel_read(display_);
+    wl_display* display = connection_->display;
+    if (wl_display_prepare_read(display) == 0) {
+        pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&fd, 1, 0) > 0) wl_display_read_events(display);
+        else wl_display_cancel_read(display);
     }
-    if (wl_display_dispatch_pending(display_) < 0) {
+    if (wl_display_dispatch_pending(display) < 0) {
         // The compositor is gone, and with it everything it showed.
         notifier_->setEnabled(false);
         return;
     }
     if (wanted_)
-        for (Output& o : outputs_)
-            if (o.covered) Map(o);
-    wl_display_flush(display_);
+        for (Cover& o : covers_) Map(o);
+    wl_display_flush(display);
 }
 
 // Minimised with the backdrop; back when it is active again (restored). A

@@ -6,6 +6,10 @@
 
 #include "capture/photographers/DesktopGrabber.h"
 
+namespace wayland {
+class Connection;
+}
+
 // wlroots compositors (sway, Hyprland, river, labwc, …): every output copied
 // into shared memory through the screencopy protocol, on a connection of the
 // program's own to the session's compositor, so it serves natively and
@@ -17,11 +21,11 @@ public:
 
     // The compositor offers screencopy, shared memory and at least one output.
     bool CanServe() override;
+    // Once: the connection goes with the picture.
     QImage Photograph() override;
-
-    struct Connection;
 
 private:
     std::chrono::milliseconds patience_;
-    std::unique_ptr<Connection> connection_;
+    bool asked_ = false;
+    std::unique_ptr<wayland::Connection> connection_;
 };

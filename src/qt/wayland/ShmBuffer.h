@@ -1,0 +1,27 @@
+#pragma once
+// A shared-memory buffer the compositor reads from or writes into.
+#include <sys/mman.h>
+#include <wayland-client.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wayland {
+
+struct ShmBuffer {
+    wl_buffer* buffer = nullptr;
+    void* data = MAP_FAILED;
+    size_t size = 0;
+
+    ShmBuffer() = default;
+    ShmBuffer(const ShmBuffer&) = delete;
+    ShmBuffer& operator=(const ShmBuffer&) = delete;
+    ~ShmBuffer() { Destroy(); }
+    // Before the connection goes: the buffer is the compositor's object.
+    void Destroy();
+
+    // All zero at first. False when it cannot be had.
+    bool Create(wl_shm* shm, int32_t width, int32_t height, int32_t stride, uint32_t format);
+};
+
+}  // namespace wayland
