@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "KdeHandOver.h"
 #include "Program.h"
 #include "app/Application.h"
 #include "base/StartupMarks.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     try {
         jostl::SettingsStartup(exePath, args, settings);
         // Before any window: none of the program's may be in the picture.
-        if (!settings.ConfigMode) capture->PhotographBeforeWindows();
+        if (!settings.ConfigMode) PhotographHandingOverOnKde([&] { capture->PhotographBeforeWindows(); });
         if (!capture->PhotographsDialogWindow()) startup_marks::Mark("photographed");
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, JostlApplication::Title(), QString::fromStdString(jostl::WithFullStop(e.what())));

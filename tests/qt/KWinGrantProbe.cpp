@@ -1,6 +1,7 @@
-// KWin's photograph alone, for the grant tests: started as a renamed copy it
-// is refused and hands itself over to the granted program named by its first
-// argument. Prints the joke's path as the process sees it and what it got.
+// KWin's photograph alone, taken as the start takes it, for the grant tests:
+// started as a renamed copy it is refused and hands itself over to the
+// granted program named by its first argument. Prints the joke's path as the
+// process sees it and what it got.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDBusConnection>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "KdeHandOver.h"
 #include "capture/photographers/KWinScreenShot.h"
 #include "platform/PlatformPaths.h"
 
@@ -27,7 +29,8 @@ int main(int argc, char** argv) {
     KWinScreenShot kwin(QDBusConnection::sessionBus(), std::chrono::seconds(5), QString::fromLocal8Bit(argv[1]));
     std::string got;
     try {
-        const QImage shot = kwin.Photograph();
+        QImage shot;
+        PhotographHandingOverOnKde([&] { shot = kwin.Photograph(); }, QString::fromLocal8Bit(argv[1]));
         got = shot.isNull() ? "nothing" : "picture";
         // With the picture in memory no other process of the user's may read it.
         if (prctl(PR_GET_DUMPABLE) == 0) got += " (not dumpable)";

@@ -3,12 +3,9 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,14 +16,10 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <string>
-#include <thread>
 #include <utility>
-#include <vector>
 
-#include "platform/PlatformPaths.h"
-#include "startup/DesktopSession.h"
+#include "process/HandOver.h"
 
 namespace {
 
@@ -35,14 +28,6 @@ const QString kPath = QStringLiteral("/org/kde/KWin/ScreenShot2");
 
 // What KWin answers a program no .desktop file grants the interface.
 const QString kNotAuthorized = QStringLiteral("org.kde.KWin.ScreenShot2.Error.NoAuthorized");
-// KDE's index builder, bounded: a builder that hangs keeps no message away
-// for long.
-constexpr std::chrono::seconds kIndexWait{5};
-// KWin honours a program newly in the index a moment after the builder ends
-// (about 0.6 s measured): asked again for this long.
-constexpr std::chrono::seconds kGrantWait{3};
-constexpr std::chrono::milliseconds kGrantPause{100};
-
 // A few screens of 8K still fit; a broken answer cannot ask for more.
 constexpr qint64 kPictureLimit = qint64(2048) << 20;
 
@@ -81,52 +66,6 @@ bool ReadAll(int fd, char* into, qint64 size, std::chrono::steady_clock::time_po
         if (got == size) return false;  // more than it said
         got += n;
     }
-}
-
-// KWin looks its grants up in KDE's application index: each user's own
-// cache, rebuilt lazily, so right after the package was installed it may not
-// list the package's .desktop file yet (nor can the package rebuild a user's
-// cache). One builder runs: the one whose cache the user has (Plasma 5's or
-// 6's), else the newest there is. True when it ran to its end in time.
-bool RebuildApplicationIndex() {
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    const auto hasCache = [&](const char* prefix) {
-        return !QDir(cache).entryList({QString::fromLatin1(prefix) + u'*'}, QDir::Files).isEmpty();
-    };
-    QString path;
-    for (const auto& [builder, prefix] : {std::pair{"kbuildsycoca6", "ksycoca6"}, std::pair{"kbuildsycoca5", "ksycoca5"}}) {
-        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(builder));
-        if (found.isEmpty()) continue;
-        if (path.isEmpty() || hasCache(prefix)) path = found;
-        if (hasCache(prefix)) break;
-    }
-    if (path.isEmpty()) return false;
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(path, {});
-    if (process.waitForFinished(int(std::chrono::milliseconds(kIndexWait).count())) &&
-        process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return true;
-    process.kill();
-    process.waitForFinished();
-    return false;
-}
-
-// The command line the process was started with, as the kernel keeps it (Qt
-// was given the program's name alone).
-std::vector<std::string> OwnCommandLine() {
-    QFile file(QStringLiteral("/proc/self/cmdline"));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray all = file.readAll();
-    std::vector<std::string> args;
-    for (qsizetype start = 0; start < all.size();) {
-        const qsizetype end = all.indexOf('\0', start);
-        const qsizetype stop = end < 0 ? all.size() : end;
-        args.emplace_back(all.constData() + start, size_t(stop - start));
-        start = stop + 1;
-    }
-    return args;
 }
 
 // The process at the other end of a local socket; 0 where it cannot be told
@@ -175,29 +114,6 @@ bool DrawsInSessionOf(pid_t kwin) {
 
 }  // namespace
 
-bool RunsExecutable(const QString& granted) {
-    // As KWin judges a caller: the kernel's record of its executable against
-    // the file the .desktop file names, links resolved.
-    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    const QString target = QFileInfo(granted).canonicalFilePath();
-    return !self.isEmpty() && self == target;
-}
-
-void HandOverTo(const QString& granted) {
-    const QByteArray target = QFile::encodeName(granted);
-    if (access(target.constData(), X_OK) != 0) return;
-    std::vector<std::string> args = OwnCommandLine();
-    if (args.empty()) return;
-    // The joke's full path as the program's name: the granted program then
-    // finds the joke's file and folder exactly as the joke would have.
-    args[0] = jostl::ExecutablePath(args[0]);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::fflush(nullptr);
-    execv(target.constData(), argv.data());
-}
-
 struct KWinScreenShot::Answer {
     QImage picture;
     bool refused = false;
@@ -217,23 +133,11 @@ QImage KWinScreenShot::Photograph() {
     const auto* bus = bus_.interface();
     if (!DrawsInSessionOf(bus ? pid_t(bus->servicePid(kService).value()) : 0))
         throw jostl::ScreenPhotographError(jostl::KdePictureStaysInItsSession());
-    Answer answer = Capture();
+    const Answer answer = Capture();
     if (answer.refused) {
-        const bool itself = RunsExecutable(granted_);
-        if (!itself) HandOverTo(granted_);
-        if (itself && RebuildApplicationIndex()) {
-            const auto until = std::chrono::steady_clock::now() + kGrantWait;
-            do {
-                std::this_thread::sleep_for(kGrantPause);
-                answer = Capture();
-            } while (answer.refused && std::chrono::steady_clock::now() < until);
-        }
-        if (answer.refused) {
-            const std::vector<std::string> args = OwnCommandLine();
-            const std::string joke = args.empty() ? std::string("jostl") : jostl::ExecutablePath(args[0]);
-            throw jostl::ScreenPhotographError(jostl::JokeAsLinkOnKde(
-                granted_.toStdString(), joke.substr(joke.rfind('/') + 1), itself || QFileInfo::exists(granted_)));
-        }
+        const std::string joke = StartedAs();
+        throw KWinRefusal(jostl::JokeAsLinkOnKde(granted_.toStdString(), joke.substr(joke.rfind('/') + 1),
+                                                 QFileInfo::exists(granted_)));
     }
     // The picture is the user's whole screen: from now on no process of the
     // user's may trace this one or read its memory.

@@ -5,6 +5,15 @@
 #include <chrono>
 
 #include "capture/photographers/DesktopGrabber.h"
+#include "startup/DesktopSession.h"
+
+// KWin refused its picture: no .desktop file it has listed grants it to this
+// executable. The message says what the user can do; the start may first
+// hand the joke over or have KDE list the program (KdeHandOver.h).
+class KWinRefusal : public jostl::ScreenPhotographError {
+public:
+    using ScreenPhotographError::ScreenPhotographError;
+};
 
 // KDE Plasma: KWin photographs its workspace without the pointer, at the
 // screens' native resolution, and writes the raw pixels into a pipe of ours.
@@ -19,15 +28,11 @@ public:
 
     // KWin's screenshot service is on the session bus (it is never started for us).
     bool CanServe() override;
-    // Refused, a joke under another name (a renamed copy) hands itself over:
-    // the process becomes the granted program (exec), started as the joke
-    // was, under the joke's own path, so its file, its editor's save and
-    // Quit's command stay the joke's; the picture is then taken there. The
-    // granted program itself, refused, has KDE's application index rebuilt
-    // (one builder, a few seconds at most) and asks again for a few seconds.
-    // Still refused: throws jostl::ScreenPhotographError, naming the joke, for
-    // the portal's picture on KDE would hold the pointer. Once the picture is
-    // taken the process may no longer be traced or have its memory read.
+    // Refused, throws KWinRefusal, naming the joke: the portal's picture on
+    // KDE would hold the pointer, so no later way may serve. Pointed at a
+    // display not of KWin's session, throws jostl::ScreenPhotographError.
+    // Once the picture is taken the process may no longer be traced or have
+    // its memory read.
     QImage Photograph() override;
 
 private:
@@ -38,10 +43,3 @@ private:
     std::chrono::milliseconds patience_;
     QString granted_;
 };
-
-// Whether this process runs `granted` itself (not a copy, a link resolved).
-bool RunsExecutable(const QString& granted);
-
-// Becomes `granted` (exec), started with this process's own command line
-// under the joke's full path. Returns only where it cannot.
-void HandOverTo(const QString& granted);
