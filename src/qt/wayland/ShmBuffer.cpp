@@ -34,4 +34,11 @@ bool ShmBuffer::Create(wl_shm* shm, int32_t width, int32_t height, int32_t strid
     return buffer != nullptr;
 }
 
+void ShmBuffer::ShowOn(wl_surface* surface, int32_t scale) const {
+    if (scale > 1) wl_surface_set_buffer_scale(surface, scale);
+    wl_surface_attach(surface, buffer, 0, 0);
+    wl_surface_damage(surface, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(surface);
+}
+
 }  // namespace wayland

@@ -22,6 +22,10 @@ struct ShmBuffer {
 
     // All zero at first. False when it cannot be had.
     bool Create(wl_shm* shm, int32_t width, int32_t height, int32_t stride, uint32_t format);
+
+    // Shown on `surface`, at `scale` device pixels to a logical one (a scale
+    // above 1 needs the compositor's version 3).
+    void ShowOn(wl_surface* surface, int32_t scale = 1) const;
 };
 
 }  // namespace wayland

@@ -14,39 +14,25 @@
 #include "base/Rects.h"
 #include "picture/DesktopPicture.h"
 #include "wayland/Connection.h"
+#include "wayland/LayerSurface.h"
 #include "wayland/ShmBuffer.h"
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 
 namespace {
 
 using wayland::Clock;
 
-constexpr uint32_t kLayerOverlay = 3;
-constexpr uint32_t kAnchorAll = 1 | 2 | 4 | 8;
 // The set-up's round trips; the compositor answers them at once.
 constexpr std::chrono::seconds kPatience{5};
 constexpr int kCursorSize = 24;
 
 // One other monitor's cover: the picture in a buffer of the output's scale,
-// and an overlay surface that shows it while mapped.
+// and an overlay that shows it.
 struct Cover {
     explicit Cover(const wayland::Output& o) : output(o) {}
     const wayland::Output& output;
     wayland::ShmBuffer picture;
     int32_t bufferScale = 1;
-    wl_surface* surface = nullptr;
-    zwlr_layer_surface_v1* layer = nullptr;
-    bool configured = false, mapped = false;
-    QSize size;  // logical, as the first configure gave it
-
-    void DropSurface() {
-        if (layer) zwlr_layer_surface_v1_destroy(layer);
-        if (surface) wl_surface_destroy(surface);
-        layer = nullptr;
-        surface = nullptr;
-        configured = mapped = false;
-    }
-    ~Cover() { DropSurface(); }
+    wayland::LayerSurface overlay;  // gone before the picture
 };
 
 class WaylandCovers : public MonitorCovers, wayland::PointerHandler {
@@ -74,13 +60,10 @@ private:
 
     bool Paint(Cover& o, const QImage& desktop, const QRect& whole);
     void LoadArrow();
-    void MakeSurface(Cover& o);
     void Map(Cover& o);
     void Hide();
     void Dispatch();
     Cover* CoverOf(wl_surface* surface);
-
-    static const zwlr_layer_surface_v1_listener kLayerListener;
 
     QWidget* owner_;
     std::unique_ptr<wayland::Connection> connection_;
@@ -96,17 +79,6 @@ private:
     bool minimised_ = false;  // with the owner, until it is active again
 };
 
-const zwlr_layer_surface_v1_listener WaylandCovers::kLayerListener{
-    .configure = [](void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width, uint32_t height) {
-        auto* o = static_cast<Cover*>(data);
-        zwlr_layer_surface_v1_ack_configure(layer, serial);
-        if (o->size.isEmpty()) o->size = QSize(int(width), int(height));
-        o->configured = true;
-    },
-    // The compositor took it away (its monitor is gone).
-    .closed = [](void* data, zwlr_layer_surface_v1*) { static_cast<Cover*>(data)->DropSurface(); },
-};
-
 void WaylandCovers::Entered(wl_pointer* pointer, uint32_t serial, wl_surface* surface, QPointF at) {
     pointerOn_ = surface;
     pointerAt_ = at;
@@ -119,14 +91,14 @@ void WaylandCovers::Entered(wl_pointer* pointer, uint32_t serial, wl_surface* su
 
 void WaylandCovers::Pressed() {
     const Cover* o = CoverOf(pointerOn_);
-    if (!o || !o->mapped) return;
+    if (!o || !o->overlay.shown) return;
     emit Clicked(o->output.Logical().topLeft() + pointerAt_.toPoint());
 }
 
 Cover* WaylandCovers::CoverOf(wl_surface* surface) {
     if (!surface) return nullptr;
     for (Cover& o : covers_)
-        if (o.surface == surface) return &o;
+        if (o.overlay.surface == surface) return &o;
     return nullptr;
 }
 
@@ -155,10 +127,10 @@ bool WaylandCovers::Make(const QImage& desktop, const QScreen* dialogScreen) {
         covers_.remove_if([&](const Cover& o) { return &o.output == &gone; });
     };
     c.ListenToPointer(*this);
-    for (Cover& o : covers_) MakeSurface(o);
+    for (Cover& o : covers_) o.overlay.CoverOutput(c, o.output);
     if (!c.RoundTrip(Clock::now() + kPatience)) return false;
     for (auto o = covers_.begin(); o != covers_.end();)
-        o = o->configured && Paint(*o, desktop, whole) ? std::next(o) : covers_.erase(o);
+        o = o->overlay.configured && Paint(*o, desktop, whole) ? std::next(o) : covers_.erase(o);
 
     notifier_ = new QSocketNotifier(wl_display_get_fd(c.display), QSocketNotifier::Read);
     connect(notifier_, &QSocketNotifier::activated, this, &WaylandCovers::Dispatch);
@@ -170,7 +142,7 @@ bool WaylandCovers::Make(const QImage& desktop, const QScreen* dialogScreen) {
 // The output's part of the photograph, in its own device pixels, into the
 // cover's buffer. False where it has none.
 bool WaylandCovers::Paint(Cover& o, const QImage& desktop, const QRect& whole) {
-    const QSize logical = o.size.isEmpty() ? o.output.Logical().size() : o.size;
+    const QSize logical = o.overlay.size.isEmpty() ? o.output.Logical().size() : o.overlay.size;
     o.bufferScale = connection_->compositorVersion >= 3 ? std::max(o.output.scale, 1) : 1;
     const QSize device = logical * o.bufferScale;
     const QRect cut = QRectOf(jostl::ScreenInPicture(RectOf(o.output.Logical()), RectOf(whole),
@@ -212,25 +184,8 @@ void WaylandCovers::LoadArrow() {
     wl_surface_commit(cursorSurface_);
 }
 
-// An overlay over the whole output, above full-screen windows, taking no
-// keyboard: the backdrop keeps it. Unmapped until it has a buffer.
-void WaylandCovers::MakeSurface(Cover& o) {
-    o.surface = wl_compositor_create_surface(connection_->compositor);
-    o.layer = zwlr_layer_shell_v1_get_layer_surface(connection_->layerShell, o.surface, o.output.output, kLayerOverlay,
-                                                    "jostl");
-    zwlr_layer_surface_v1_add_listener(o.layer, &kLayerListener, &o);
-    zwlr_layer_surface_v1_set_anchor(o.layer, kAnchorAll);
-    zwlr_layer_surface_v1_set_exclusive_zone(o.layer, -1);
-    wl_surface_commit(o.surface);
-}
-
 void WaylandCovers::Map(Cover& o) {
-    if (!o.surface || !o.configured || o.mapped || !o.picture.buffer) return;
-    if (o.bufferScale > 1) wl_surface_set_buffer_scale(o.surface, o.bufferScale);
-    wl_surface_attach(o.surface, o.picture.buffer, 0, 0);
-    wl_surface_damage(o.surface, 0, 0, INT32_MAX, INT32_MAX);
-    wl_surface_commit(o.surface);
-    o.mapped = true;
+    if (o.overlay.configured && !o.overlay.shown) o.overlay.Show(o.picture, o.bufferScale);
 }
 
 void WaylandCovers::Show() {
@@ -238,7 +193,7 @@ void WaylandCovers::Show() {
     wanted_ = true;
     for (Cover& o : covers_) {
         // Taken down by a minimise: a new overlay, mapped once configured.
-        if (!o.surface) MakeSurface(o);
+        if (!o.overlay.surface) o.overlay.CoverOutput(*connection_, o.output);
         Map(o);
     }
     wl_display_flush(connection_->display);
@@ -248,7 +203,7 @@ void WaylandCovers::Show() {
 // pictures kept for the next showing.
 void WaylandCovers::Hide() {
     wanted_ = false;
-    for (Cover& o : covers_) o.DropSurface();
+    for (Cover& o : covers_) o.overlay.Drop();
     pointerOn_ = nullptr;
     wl_display_flush(connection_->display);
 }

@@ -9,16 +9,14 @@
 #include "base/Rects.h"
 #include "picture/DesktopPicture.h"
 #include "wayland/Connection.h"
+#include "wayland/LayerSurface.h"
 #include "wayland/ShmBuffer.h"
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
 namespace {
 
 using wayland::Clock;
 
-constexpr uint32_t kLayerOverlay = 3;
-constexpr uint32_t kAnchorAll = 1 | 2 | 4 | 8;
 // How long the pointer may take to enter the clear overlay: it is there at
 // once where the compositor rebases the pointer on a new surface; elsewhere
 // the picture is taken anyway.
@@ -32,14 +30,10 @@ struct Shot {
     uint32_t format = 0, width = 0, height = 0, stride = 0, flags = 0;
     bool offered = false, ready = false, failed = false;
     wayland::ShmBuffer pixels;
-    wl_surface* surface = nullptr;
-    zwlr_layer_surface_v1* layer = nullptr;
-    bool configured = false;
     wayland::ShmBuffer clear;
+    wayland::LayerSurface overlay;  // gone before the buffers it shows
 
     ~Shot() {
-        if (layer) zwlr_layer_surface_v1_destroy(layer);
-        if (surface) wl_surface_destroy(surface);
         if (frame) zwlr_screencopy_frame_v1_destroy(frame);
     }
 };
@@ -124,14 +118,6 @@ const zwlr_screencopy_frame_v1_listener kFrameListener{
     .failed = [](void* data, zwlr_screencopy_frame_v1*) { static_cast<Shot*>(data)->failed = true; },
 };
 
-const zwlr_layer_surface_v1_listener kLayerListener{
-    .configure = [](void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t, uint32_t) {
-        zwlr_layer_surface_v1_ack_configure(layer, serial);
-        static_cast<Shot*>(data)->configured = true;
-    },
-    .closed = [](void*, zwlr_layer_surface_v1*) {},
-};
-
 // No pointer image on the overlay: the compositor then draws none, and none
 // is in the copy (a compositor without a cursor plane draws the pointer into
 // every frame, whatever the copy asks).
@@ -155,23 +141,13 @@ struct Session {
     // ours and can be hidden: nothing of it is in the picture.
     void HidePointer() {
         if (!c.layerShell || !c.compositor || !c.ListenToPointer(pointer)) return;
-        for (Shot& o : shots) {
-            o.surface = wl_compositor_create_surface(c.compositor);
-            o.layer = zwlr_layer_shell_v1_get_layer_surface(c.layerShell, o.surface, o.output.output, kLayerOverlay,
-                                                            "jostl");
-            zwlr_layer_surface_v1_add_listener(o.layer, &kLayerListener, &o);
-            zwlr_layer_surface_v1_set_anchor(o.layer, kAnchorAll);
-            zwlr_layer_surface_v1_set_exclusive_zone(o.layer, -1);
-            wl_surface_commit(o.surface);
-        }
+        for (Shot& o : shots) o.overlay.CoverOutput(c, o.output);
         if (!c.RoundTrip(deadline)) return;
         for (Shot& o : shots) {
             const QRect l = o.output.Logical();
-            if (!o.configured || !o.clear.Create(c.shm, l.width(), l.height(), l.width() * 4, WL_SHM_FORMAT_ARGB8888))
-                continue;
-            wl_surface_attach(o.surface, o.clear.buffer, 0, 0);
-            wl_surface_damage(o.surface, 0, 0, l.width(), l.height());
-            wl_surface_commit(o.surface);
+            if (o.overlay.configured &&
+                o.clear.Create(c.shm, l.width(), l.height(), l.width() * 4, WL_SHM_FORMAT_ARGB8888))
+                o.overlay.Show(o.clear);
         }
         c.DispatchUntil([&] { return pointer.inside; }, std::min(deadline, Clock::now() + kPointerEnterWait));
         c.RoundTrip(deadline);
