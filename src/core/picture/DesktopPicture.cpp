@@ -22,7 +22,7 @@ bool Proportional(Size picture, const Rect& b) {
 // from 0 end at 1502, and the next screen starts there).
 Rect ScaledPlace(const Rect& screen, const Rect& desktop, double sx, double sy, Size picture) {
     const auto edge = [](double v, std::int32_t most) {
-        return std::int32_t(std::clamp(std::lround(v), 0L, long(most)));
+        return std::int32_t(std::clamp<long long>(std::llround(v), 0, most));
     };
     const std::int64_t left = std::int64_t{screen.left} - desktop.left, top = std::int64_t{screen.top} - desktop.top;
     const std::int32_t l = edge(double(left) * sx, picture.width), r = edge(double(left + screen.width) * sx, picture.width);
