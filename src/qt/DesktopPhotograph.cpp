@@ -1,6 +1,6 @@
 #include "DesktopPhotograph.h"
 
-#include "startup/DesktopSession.h"
+#include "process/PhotographRefusals.h"
 #include "KWinScreenShot.h"
 #include "PortalScreenshot.h"
 #include "WlrScreenCopy.h"

@@ -4,7 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "startup/DesktopSession.h"
+#include "process/ScreenAccess.h"
+#include "process/PhotographRefusals.h"
 #include "ScreenCapture.h"
 
 // The way in a Wayland session: the desktop is photographed once, before any

@@ -11,7 +11,7 @@
 #include "ConfigUnit.h"
 #include "GetTitle.h"
 #include "joke/JokeScreen.h"
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "ScreenCapture.h"
 #include "forms/Views.h"
 

@@ -15,7 +15,7 @@
 #include "Application.h"
 #include "ConfigUnit.h"
 #include "GetTitle.h"
-#include "startup/LoadSettings.h"
+#include "settings/LoadSettings.h"
 #include "../core/TempDir.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "DesktopPhotograph.h"
-#include "startup/DesktopSession.h"
+#include "process/PhotographRefusals.h"
 #include "PrivateBus.h"
 #include "KWinScreenShot.h"
 #include "WlrScreenCopy.h"

@@ -22,7 +22,7 @@
 #include "AnnoyBG.h"
 #include "AnnoyUnit.h"
 #include "ConfigUnit.h"
-#include "startup/DesktopSession.h"
+#include "process/PhotographRefusals.h"
 #include "joke/DialogFrame.h"
 #include "PrivateBus.h"
 #include "ProcessStart.h"

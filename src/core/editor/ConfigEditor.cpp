@@ -51,7 +51,6 @@ void ConfigEditor::FormCreate() {
     design_ = DesignedConfigWindow();
     LayOut(view_.LayoutScale());
     view_.SetText(editor::bTitle, "&Title");
-    // The focus order is the designed one (the window's tab stops).
 
     for (int n = 0; n < kLineCount; ++n) view_.SetText(LineEdit(n), settings_.Lines[n]);
     view_.SetText(editor::eExit, settings_.ExitCaption);

@@ -1,7 +1,7 @@
 #include "SavePlan.h"
 
 #include "platform/PlatformPaths.h"
-#include "profile/ProfileKeys.h"
+#include "settings/SettingKeys.h"
 #include "base/Text.h"
 
 namespace jostl {

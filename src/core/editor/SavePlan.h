@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "profile/Profile.h"
 
 namespace jostl {

@@ -1,6 +1,6 @@
 #include "Generator.h"
 
-#include "profile/ProfileKeys.h"
+#include "settings/SettingKeys.h"
 #include "platform/PlatformPaths.h"
 #include "profile/Profile.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "profile/Profile.h"
 
 namespace jostl {

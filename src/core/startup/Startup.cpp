@@ -3,7 +3,7 @@
 #include "base/StartupMarks.h"
 #include "files/FileSystem.h"
 #include "Generator.h"
-#include "LoadSettings.h"
+#include "settings/LoadSettings.h"
 #include "platform/PlatformPaths.h"
 #include "profile/Profile.h"
 #include "base/Text.h"

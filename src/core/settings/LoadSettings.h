@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "JokeSettings.h"
-#include "profile/ProfileKeys.h"
+#include "SettingKeys.h"
 
 namespace jostl {
 
