@@ -162,7 +162,7 @@ void ConfigEditor::bSaveClick() {
     if (!view_.Confirm(SavePrompt(settings_.IniPath), kSavePromptCaption)) return;
     {
         BusyWhile busy(view_);
-        WritePlan(settings_.IniPath, SavePlan(Values()));
+        WritePlan(settings_.IniFile, SavePlan(Values()));
     }
     program_.Terminate();
 }

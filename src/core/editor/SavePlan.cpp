@@ -60,6 +60,8 @@ std::vector<ProfileStep> SavePlan(const EditorValues& v) {
     return plan;
 }
 
+void WritePlan(const ProfileFile& file, const std::vector<ProfileStep>& plan) { EditProfile(file, plan); }
+
 void WritePlan(std::string_view iniPath, const std::vector<ProfileStep>& plan) { EditProfile(iniPath, plan); }
 
 }  // namespace jostl

@@ -88,10 +88,8 @@ bool OthersMayWrite(const std::string& dir) {
 
 // An entry someone else may have planted: in a folder others may write to,
 // owned by neither the user, the executable's owner nor root. A link is judged
-// itself and by the file it leads to.
-bool Planted(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
+// itself (`st`, its lstat) and by the file it leads to.
+bool Planted(const std::string& path, struct stat st) {
     if (!TrustedOwner(st.st_uid) && OthersMayWrite(ParentOf(path))) return true;
     if (!S_ISLNK(st.st_mode)) return false;
     char* real = ::realpath(path.c_str(), nullptr);
@@ -99,6 +97,11 @@ bool Planted(const std::string& path) {
     const std::string target = real;
     std::free(real);
     return ::stat(target.c_str(), &st) == 0 && !TrustedOwner(st.st_uid) && OthersMayWrite(ParentOf(target));
+}
+
+bool Planted(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && Planted(path, st);
 }
 
 bool WriteAll(int fd, std::string_view data, off_t at) {
@@ -830,7 +833,7 @@ EntryInfo Inspect(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0) return info;
     info.exists = true;
     info.ownedByUser = st.st_uid == ::geteuid();
-    info.trusted = !Planted(path);
+    info.trusted = !Planted(path, st);
     info.regularFile = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     return info;
 }
