@@ -21,16 +21,20 @@
 #include "FileRecovery.h"
 #include "FileSystem.h"
 
-namespace jostl::files::safety {
+namespace jostl::files {
 
+// The words the algorithm and each platform's calls answer each other in.
 using Clock = std::chrono::steady_clock;
-
 enum class Found { None, Record, Failed };
 enum class Recovered { Nothing, Done, Failed };
 enum class Opened { Ok, Missing, Failed };
 // CannotKeep: the new file could not get what the old one had (its owner and
 // group); nothing was changed.
 enum class Replaced { Done, CannotKeep, Failed };
+
+}  // namespace jostl::files
+
+namespace jostl::files::safety {
 
 // What the file ought to hold by its record: the content from before a
 // rewrite that was cut short, else what it holds.

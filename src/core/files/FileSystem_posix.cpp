@@ -30,11 +30,6 @@ namespace jostl::files {
 
 namespace {
 
-using safety::Clock;
-using safety::Found;
-using safety::Opened;
-using safety::Replaced;
-
 // The owner of the program's executable; -1 until known.
 uid_t g_exeOwner = static_cast<uid_t>(-1);
 
