@@ -807,10 +807,11 @@ struct Posix {
     static bool SaveTarget(const std::string& path, std::string& target) {
         // Past a file-size limit a write fails with an error instead of ending the program.
         std::signal(SIGXFSZ, SIG_IGN);
-        if (Planted(path)) return false;
-        target = path;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        const bool there = ::lstat(path.c_str(), &st) == 0;
+        if (there && Planted(path, st)) return false;
+        target = path;
+        if (there && S_ISLNK(st.st_mode)) {
             std::error_code ec;
             const fs::path real = fs::weakly_canonical(path, ec);
             if (ec) return false;
