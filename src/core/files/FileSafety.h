@@ -12,7 +12,8 @@
 //   Target, Current       what a save writes to; the file opened for it: .file, .info, .content
 //
 // and the calls each function below names as P::..., each described where
-// the platform defines it.
+// the platform defines it. P::FindRecord's `forRepair` also asks for the
+// rights to change and drop the record, where the platform has such rights.
 #include <chrono>
 #include <optional>
 #include <string>

@@ -1,4 +1,5 @@
-// The file layer on POSIX systems.
+// The file layer's system calls on POSIX systems, under the reading and
+// saving that FileSafety.h writes once for every platform.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>

@@ -1,5 +1,7 @@
-// The file layer on Windows. Paths arrive as UTF-8 and go to the W calls as
-// UTF-16, in their long form (\\?\) so names past MAX_PATH work too.
+// The file layer's system calls on Windows, under the reading and saving that
+// FileSafety.h writes once for every platform. Paths arrive as UTF-8 and go to
+// the W calls as UTF-16, in their long form (\\?\) so names past MAX_PATH
+// work too.
 #include <windows.h>
 
 #include <algorithm>
