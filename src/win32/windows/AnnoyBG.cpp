@@ -7,13 +7,11 @@
 
 #include "base/Win32Text.h"
 #include "forms/Controls.h"
+#include "forms/KeyOf.h"
 
 using namespace jostl;
 
 namespace {
-
-// The buttons that jump: their mouse moves are the joke's.
-bool Jumps(ControlId button) { return button != backdrop::ExitButton; }
 
 // A paint under way, published in `current` until it ends however the
 // handler ends.
@@ -194,30 +192,12 @@ bool TBackgroundForm::ButtonHook(void* owner, HWND button, UINT message, WPARAM,
     auto* self = static_cast<TBackgroundForm*>(owner);
     if (message == WM_PAINT) self->joke_->BackdropControlPainting();
     if (message != WM_MOUSEMOVE) return false;
-    const auto control = self->ControlOf(button);
-    if (control && Jumps(*control)) self->ButtonMouseMove(JokeButton(control->index - backdrop::ButtonA.index));
+    if (const auto control = self->ControlOf(button)) self->ButtonMouseMove(*control);
     return false;
 }
 
 bool TBackgroundForm::PreTranslate(const MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
-    KeyPress key;
-    switch (msg.message) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            if (msg.wParam != VK_RETURN) return false;
-            key.kind = KeyPress::Kind::Enter;
-            break;
-        case WM_CHAR:
-        case WM_SYSCHAR:
-            key.kind = KeyPress::Kind::Character;
-            key.character = char32_t(msg.wParam);
-            break;
-        default: return false;
-    }
-    key.shift = GetKeyState(VK_SHIFT) < 0;
-    key.alt = GetKeyState(VK_MENU) < 0 || msg.message == WM_SYSCHAR || msg.message == WM_SYSKEYDOWN;
-    key.ctrl = GetKeyState(VK_CONTROL) < 0;
-    key.logo = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
-    return joke_->KeyPressed(key);
+    const std::optional<KeyPress> key = KeyOf(msg);
+    return key && joke_->KeyPressed(*key);
 }

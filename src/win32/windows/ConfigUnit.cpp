@@ -4,20 +4,10 @@
 
 #include "base/Win32Text.h"
 #include "forms/Controls.h"
+#include "forms/KeyOf.h"
 
 using jostl::ControlId;
 namespace editor = jostl::editor;
-
-namespace {
-
-bool IsCaptionEdit(ControlId c) {
-    for (ControlId edit : editor::kCaptionEdits) {
-        if (edit == c) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 void TConfigForm::Create(jostl::ConfigEditor& editor) {
     editor_ = &editor;
@@ -101,7 +91,7 @@ bool TConfigForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
             const int code = HIWORD(wParam);
             const auto control = ControlOf(reinterpret_cast<HWND>(lParam));
             if (!control) return true;
-            if (IsCaptionEdit(*control)) {
+            if (editor::IsCaptionEdit(*control)) {
                 if (code == EN_SETFOCUS) eButtonClick(*control);
                 else if (code == EN_KILLFOCUS) eButtonExit(*control);
                 return true;
@@ -143,16 +133,9 @@ bool TConfigForm::EditHook(void* owner, HWND edit, UINT message, WPARAM wParam, 
 bool TConfigForm::PreTranslate(MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
     // What Enter and Escape do is the editor's, before the dialog manager's.
-    if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
-        (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
-        jostl::KeyPress key;
-        key.kind = msg.wParam == VK_RETURN ? jostl::KeyPress::Kind::Enter : jostl::KeyPress::Kind::Escape;
-        key.shift = GetKeyState(VK_SHIFT) < 0;
-        key.ctrl = GetKeyState(VK_CONTROL) < 0;
-        key.alt = GetKeyState(VK_MENU) < 0;
-        key.logo = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
+    if (const std::optional<jostl::KeyPress> key = KeyOf(msg)) {
         const ControlId focus = ControlOf(msg.hwnd).value_or(editor::ExitButton);
-        if (editor_->KeyPressed(focus, key)) return true;
+        if (editor_->KeyPressed(focus, *key)) return true;
     }
     return IsDialogMessageW(hwnd_, &msg);
 }
