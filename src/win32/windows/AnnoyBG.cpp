@@ -54,21 +54,23 @@ void TBackgroundForm::Create(JokeScreen& joke, ScreenCapture& desktopImage) {
 
 void TBackgroundForm::SetCaption(std::string_view title) { SetWindowTextUtf8(hwnd_, title); }  // the task bar's
 
-Size TBackgroundForm::ScreenSize() const { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+Size TBackgroundForm::ScreenSize() const {
+    const Rect screen = PrimaryScreen();
+    return {screen.width, screen.height};
+}
 
 Size TBackgroundForm::ButtonSize(ControlId button) const {
-    RECT r{};
-    GetWindowRect(Control(button), &r);
-    return {r.right - r.left, r.bottom - r.top};
+    const Rect outer = OuterRect(Control(button));
+    return {outer.width, outer.height};
 }
 
 // The backdrop covers the primary monitor, where the dialog stands; the
 // others get covers cut from the same picture.
 void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
-    const Size screen = ScreenSize();
+    const Rect screen = PrimaryScreen();
     desktopImage_->Capture(coverOtherMonitors ? VirtualScreen() : RECT{0, 0, screen.width, screen.height});
     // No frame: client coordinates are screen coordinates.
-    SetWindowPos(hwnd_, nullptr, 0, 0, screen.width, screen.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetBounds(hwnd_, screen);
     if (coverOtherMonitors)
         covers_ = CoverOtherMonitors(*desktopImage_, hwnd_, [this](POINT at) { FormMouseDown(at.x, at.y); });
 }
@@ -145,9 +147,7 @@ std::int32_t TBackgroundForm::LineHeight(int line) const {
     return metrics.tmHeight;
 }
 
-void TBackgroundForm::PlaceLine(int line, const Rect& r) {
-    SetWindowPos(Line(line), nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void TBackgroundForm::PlaceLine(int line, const Rect& bounds) { SetBounds(Line(line), bounds); }
 
 bool TBackgroundForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {

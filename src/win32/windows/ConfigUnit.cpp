@@ -25,19 +25,11 @@ void TConfigForm::Show() {
 void TConfigForm::SetCaption(std::string_view caption) { SetWindowTextUtf8(hwnd_, caption); }
 
 // The outer width, frame included, as PlaceWindow takes it.
-std::int32_t TConfigForm::WindowWidth() const {
-    RECT outer{};
-    GetWindowRect(hwnd_, &outer);
-    return outer.right - outer.left;
-}
+std::int32_t TConfigForm::WindowWidth() const { return OuterRect(hwnd_).width; }
 
-void TConfigForm::PlaceWindow(const jostl::Rect& r) {
-    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void TConfigForm::PlaceWindow(const jostl::Rect& bounds) { SetBounds(hwnd_, bounds); }
 
-void TConfigForm::Place(ControlId control, const jostl::Rect& r) {
-    SetWindowPos(Control(control), nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void TConfigForm::Place(ControlId control, const jostl::Rect& bounds) { SetBounds(Control(control), bounds); }
 
 std::string TConfigForm::Text(ControlId control) const { return WindowText(Control(control)); }
 
