@@ -15,6 +15,7 @@
 #include "forms/DesignedFonts.h"
 #include "forms/KeyOf.h"
 #include "forms/LineLabel.h"
+#include "forms/QtText.h"
 #include "process/Prefault.h"
 #include "windows/DesktopSurface.h"
 #include "windows/FrozenPicture.h"
@@ -25,8 +26,6 @@
 using namespace jostl;
 
 namespace {
-
-QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // A caption with its accelerator drawn, but no Alt+letter shortcut registered:
 // the joke matches accelerator keys itself, plain or with Alt, the way its
@@ -270,9 +269,7 @@ bool TBackgroundForm::eventFilter(QObject* watched, QEvent* event) {
         PaintPictureUnder(static_cast<QWidget*>(watched));
     }
     if (event->type() == QEvent::MouseMove) {
-        if (watched == Button(backdrop::ButtonA)) ButtonAMouseMove();
-        else if (watched == Button(backdrop::ButtonB)) ButtonBMouseMove();
-        else if (watched == Button(backdrop::ButtonC)) ButtonCMouseMove();
+        if (const std::optional<ControlId> button = form_.IdOf(watched)) ButtonMouseMove(*button);
     }
     return QWidget::eventFilter(watched, event);
 }
