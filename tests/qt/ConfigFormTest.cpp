@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include "AnnoyUnit.h"
+#include "../core/TempDir.h"
 #include "TestProgram.h"
 #include "WindowProbe.h"
-#include "Application.h"
-#include "ConfigUnit.h"
-#include "GetTitle.h"
+#include "app/Application.h"
 #include "profile/Profile.h"
 #include "settings/LoadSettings.h"
-#include "../core/TempDir.h"
+#include "windows/AnnoyUnit.h"
+#include "windows/ConfigUnit.h"
+#include "windows/GetTitle.h"
 
 namespace {
 
