@@ -61,6 +61,12 @@ constexpr ControlId ExitButton{Form::Editor, 19};
 constexpr int kCount = 20;
 // The edits of the buttons' captions, which light up while they have the keyboard.
 constexpr ControlId kCaptionEdits[] = {eFirst, eSecond, eThird, eExit};
+constexpr bool IsCaptionEdit(ControlId c) {
+    for (ControlId edit : kCaptionEdits) {
+        if (edit == c) return true;
+    }
+    return false;
+}
 }  // namespace editor
 
 namespace title {
@@ -141,9 +147,8 @@ struct FormDesign {
 const FormDesign& DesignOf(Form form);
 const ControlDesign& DesignOf(ControlId control);
 
-// Shorthands for the numbers the layouts start from.
+// A shorthand for the numbers the layouts start from.
 inline Rect DesignedBounds(ControlId control) { return DesignOf(control).bounds; }
-inline std::string_view DesignedName(ControlId control) { return DesignOf(control).name; }
 
 // The face a joke's font name stands for. "MS San Serif", the files' own
 // spelling of the default face, is "MS Sans Serif": a font mapper asked for

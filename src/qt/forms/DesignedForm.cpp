@@ -9,14 +9,13 @@
 #include <algorithm>
 
 #include "forms/LineLabel.h"
+#include "forms/QtText.h"
 #include "forms/SystemLook.h"
 #include "x11/WindowDecorations.h"
 
 using namespace jostl;
 
 namespace {
-
-QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // One maker per control kind.
 

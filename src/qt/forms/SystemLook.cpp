@@ -8,6 +8,8 @@
 
 #include <iterator>
 
+#include "forms/QtText.h"
+
 using jostl::SystemColour;
 
 namespace {
@@ -69,10 +71,9 @@ QString FontRule(const jostl::FontDesign& font, const jostl::FontDesign* inherit
         return QStringLiteral("font: %1%2px \"%3\";")
             .arg(font.bold ? QStringLiteral("bold ") : QString())
             .arg(font.pixels)
-            .arg(QString::fromUtf8(font.face.data(), qsizetype(font.face.size())));
+            .arg(Qs(font.face));
     QStringList rules;
-    if (font.face != inherited->face)
-        rules << QStringLiteral("font-family: \"%1\";").arg(QString::fromUtf8(font.face.data(), qsizetype(font.face.size())));
+    if (font.face != inherited->face) rules << QStringLiteral("font-family: \"%1\";").arg(Qs(font.face));
     if (font.pixels != inherited->pixels) rules << QStringLiteral("font-size: %1px;").arg(font.pixels);
     if (font.bold != inherited->bold) rules << (font.bold ? QStringLiteral("font-weight: bold;") : QStringLiteral("font-weight: normal;"));
     return rules.join(QLatin1Char(' '));

@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "capture/ScreenCapture.h"
-#include "capture/ScreenCaptureX11.h"
 #include "forms/DesignedFonts.h"
 #include "forms/KeyOf.h"
 #include "forms/LineLabel.h"
+#include "forms/QtText.h"
 #include "process/Prefault.h"
 #include "windows/DesktopSurface.h"
+#include "windows/FrozenPicture.h"
 #include "windows/MonitorCover.h"
 #include "x11/WindowDecorations.h"
+#include "x11/XcbPicture.h"
 
 using namespace jostl;
 
 namespace {
-
-QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // A caption with its accelerator drawn, but no Alt+letter shortcut registered:
 // the joke matches accelerator keys itself, plain or with Alt, the way its
@@ -109,14 +109,11 @@ void TBackgroundForm::CaptureDesktop() {
     // buttons, which jump and hide, get windows of their own: the server then
     // shows the picture again wherever a button was.
     const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    auto* surface = new DesktopSurface(this, std::vector<QWidget*>(controls.begin(), controls.end()));
-    if (!capture_->CaptureAsBackground(*dialog_, *surface)) {
-        surface->Release();
-        delete surface;
+    surface_ = KeepPictureInServer(*this, *capture_, *dialog_, std::vector<QWidget*>(controls.begin(), controls.end()));
+    if (!surface_) {
         desktopImage_ = capture_->Capture(*dialog_);
         return;
     }
-    surface_ = surface;
     connect(surface_, &DesktopSurface::Painted, this, &TBackgroundForm::FormPaint);
     for (ControlId b : backdrop::kButtons) Button(b)->setAttribute(Qt::WA_NativeWindow);
 }
@@ -238,22 +235,13 @@ void TBackgroundForm::PaintPicture() {
     if (!isMinimized()) ShowCovers();
     if (surface_ || !painting_) return;
     QPainter painter(this);
-    // One to one onto the device: the picture is in device pixels, which
-    // any scaling would blur.
-    const qreal dpr = devicePixelRatioF();
-    painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-    // A straight copy: the picture's alpha byte is whatever the display left there.
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
     // The backing store is fresh and as large as the screen: map its pages at once.
     if (!prefaulted_) {
         prefaulted_ = true;
         if (const auto* store = dynamic_cast<const QImage*>(painter.paintEngine()->paintDevice()))
             PrefaultForWriting(store->constBits(), std::size_t(store->sizeInBytes()));
     }
-    painter.drawImage(0, 0, desktopImage_);
-    const QRect device(QPoint(0, 0), (QSizeF(size()) * dpr).toSize());
-    for (const QRect& bare : QRegion(device).subtracted(QRegion(desktopImage_.rect())))
-        painter.fillRect(bare, palette().color(QPalette::Window));
+    PaintFrozenPicture(painter, *this, desktopImage_);
 }
 
 // A button's rounded corners show what is behind it; over the server's
@@ -281,9 +269,7 @@ bool TBackgroundForm::eventFilter(QObject* watched, QEvent* event) {
         PaintPictureUnder(static_cast<QWidget*>(watched));
     }
     if (event->type() == QEvent::MouseMove) {
-        if (watched == Button(backdrop::ButtonA)) ButtonAMouseMove();
-        else if (watched == Button(backdrop::ButtonB)) ButtonBMouseMove();
-        else if (watched == Button(backdrop::ButtonC)) ButtonCMouseMove();
+        if (const std::optional<ControlId> button = form_.IdOf(watched)) ButtonMouseMove(*button);
     }
     return QWidget::eventFilter(watched, event);
 }

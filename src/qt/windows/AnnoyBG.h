@@ -62,9 +62,7 @@ private:
     void ShowCovers();
     QImage FirstFrame();
     void CaptureDesktop();
-    void ButtonAMouseMove() { joke_->ButtonMouseMove(jostl::ButtonA); }
-    void ButtonBMouseMove() { joke_->ButtonMouseMove(jostl::ButtonB); }
-    void ButtonCMouseMove() { joke_->ButtonMouseMove(jostl::ButtonC); }
+    void ButtonMouseMove(jostl::ControlId button) { joke_->ButtonMouseMove(button); }
     void ButtonAClick() { joke_->ButtonClick(jostl::backdrop::ButtonA); }
     void ButtonBClick() { joke_->ButtonClick(jostl::backdrop::ButtonB); }
     void ButtonCClick() { joke_->ButtonClick(jostl::backdrop::ButtonC); }

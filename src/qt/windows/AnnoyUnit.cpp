@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTimer>
 
+#include "forms/QtText.h"
 #include "x11/FrameExtents.h"
 #include "x11/WindowDecorations.h"
 
@@ -63,7 +64,7 @@ void TAnnoyForm::PlaceUnshown(QScreen* s) {
     }
 }
 
-void TAnnoyForm::SetCaption(std::string_view title) { setWindowTitle(QString::fromUtf8(title.data(), qsizetype(title.size()))); }
+void TAnnoyForm::SetCaption(std::string_view title) { setWindowTitle(Qs(title)); }
 
 // Asked of the window manager each time: a frame read once may be one it
 // drew around the window before it had its size.

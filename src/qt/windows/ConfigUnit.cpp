@@ -11,23 +11,18 @@
 
 #include "app/Application.h"
 #include "forms/KeyOf.h"
+#include "forms/QtText.h"
 #include "forms/SystemLook.h"
 
 using jostl::ControlId;
 
 namespace {
 
-QString Qs(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
 bool IsLine(ControlId c) {
     for (int line = 0; line < jostl::kLineCount; ++line) {
         if (c == jostl::editor::eCaption(line)) return true;
     }
     return false;
-}
-bool IsCaptionEdit(ControlId c) {
-    using namespace jostl::editor;
-    return c == eFirst || c == eSecond || c == eThird || c == eExit;
 }
 
 }  // namespace

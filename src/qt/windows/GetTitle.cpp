@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "forms/QtText.h"
 #include "x11/FrameExtents.h"
 
 TTitleForm::TTitleForm() : form_(*this, jostl::Form::Title) {
@@ -29,7 +30,7 @@ void TTitleForm::showEvent(QShowEvent* event) {
 std::string TTitleForm::Text() const { return form_.Get<QLineEdit>(jostl::title::eGetTitle)->text().toStdString(); }
 
 void TTitleForm::SetText(std::string_view text) {
-    form_.Get<QLineEdit>(jostl::title::eGetTitle)->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    form_.Get<QLineEdit>(jostl::title::eGetTitle)->setText(Qs(text));
 }
 
 // The frame a window manager draws is known once the dialog has been shown;

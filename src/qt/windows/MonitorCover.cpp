@@ -10,9 +10,10 @@
 #include <QTimer>
 
 #include "capture/ScreenCapture.h"
-#include "capture/ScreenCaptureX11.h"
 #include "windows/DesktopSurface.h"
+#include "windows/FrozenPicture.h"
 #include "windows/WaylandCovers.h"
+#include "x11/XcbPicture.h"
 
 TMonitorCover::TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> capture, QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), screen_(screen), capture_(std::move(capture)) {
@@ -36,14 +37,8 @@ void TMonitorCover::Capture() {
         picture_ = capture_->Capture(*this);
         return;
     }
-    auto* surface = new DesktopSurface(this);
-    surface->setGeometry(rect());
-    if (capture_->CaptureAsBackground(*this, *surface)) {
-        surface_ = surface;
-        return;
-    }
-    delete surface;
-    picture_ = capture_->Capture(*this);
+    surface_ = KeepPictureInServer(*this, *capture_, *this);
+    if (!surface_) picture_ = capture_->Capture(*this);
 }
 
 void TMonitorCover::ShowCover() {
@@ -64,14 +59,7 @@ void TMonitorCover::resizeEvent(QResizeEvent*) {
 void TMonitorCover::paintEvent(QPaintEvent*) {
     if (surface_) return;
     QPainter painter(this);
-    // One to one onto the device, as the backdrop paints its picture.
-    const qreal dpr = devicePixelRatioF();
-    painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, picture_);
-    const QRect device(QPoint(0, 0), (QSizeF(size()) * dpr).toSize());
-    for (const QRect& bare : QRegion(device).subtracted(QRegion(picture_.rect())))
-        painter.fillRect(bare, palette().color(QPalette::Window));
+    PaintFrozenPicture(painter, *this, picture_);
 }
 
 void TMonitorCover::mousePressEvent(QMouseEvent* event) { emit Clicked(event->globalPosition().toPoint()); }

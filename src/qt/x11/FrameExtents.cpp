@@ -6,7 +6,7 @@
 
 #include <xcb/xcb.h>
 
-#include "x11/XcbAtom.h"
+#include "x11/Xcb.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,17 +52,6 @@ std::optional<QMargins> ReadExtents(xcb_connection_t* c, xcb_window_t window, xc
     return margins;
 }
 
-// The program's X connection; none on other platforms.
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t RootOf(xcb_connection_t* c) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
 // The same colours, pixel for pixel: 32-bit pixels of which the padding or
 // alpha byte is left out (a window's may be anything, the screen's is none).
 bool SamePixels(const xcb_get_image_reply_t* a, const xcb_get_image_reply_t* b) {
@@ -79,14 +68,14 @@ bool SamePixels(const xcb_get_image_reply_t* a, const xcb_get_image_reply_t* b) 
 }  // namespace
 
 std::optional<QMargins> FrameExtentsNow(const QWidget& window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (!c) return std::nullopt;
     static const xcb_atom_t extents = XcbAtom(c, "_NET_FRAME_EXTENTS");
     return ReadExtents(c, static_cast<xcb_window_t>(window.winId()), extents);
 }
 
 bool WindowFramed(const QWidget& window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (!c) return true;
     const auto id = static_cast<xcb_window_t>(window.winId());
     static const auto [state, extents] = XcbAtoms<2>(c, {"WM_STATE", "_NET_FRAME_EXTENTS"});
@@ -100,7 +89,7 @@ bool IsFramingChange(const void* xcbEvent, const QWidget& window) {
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
     const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
     if (change->window != static_cast<xcb_window_t>(window.winId())) return false;
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     static const xcb_atom_t state = c ? XcbAtom(c, "WM_STATE") : xcb_atom_t(XCB_ATOM_NONE);
     static const xcb_atom_t extents = c ? XcbAtom(c, "_NET_FRAME_EXTENTS") : xcb_atom_t(XCB_ATOM_NONE);
     return change->atom == state || change->atom == extents;
@@ -109,7 +98,7 @@ bool IsFramingChange(const void* xcbEvent, const QWidget& window) {
 // Asked once a run: a compositor that starts or stops later is not followed.
 bool ScreenComposited(const QWidget& window) {
     static const bool composited = [&] {
-        xcb_connection_t* c = Connection();
+        xcb_connection_t* c = XcbConnection();
         if (!c) return false;
         // The selection is named after the number of the window's screen.
         int number = 0;
@@ -130,7 +119,7 @@ bool ScreenComposited(const QWidget& window) {
 }
 
 bool ScreenShows(const QWidget& window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (!c) return true;
     const auto id = static_cast<xcb_window_t>(window.winId());
     Freed geometry{xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr)};
@@ -159,13 +148,13 @@ bool ScreenShows(const QWidget& window) {
 }
 
 bool WindowManagerActivates() {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     const xcb_window_t root = c ? RootOf(c) : xcb_window_t(XCB_WINDOW_NONE);
     return root != XCB_WINDOW_NONE && ManagerSupports(c, root, XcbAtom(c, "_NET_ACTIVE_WINDOW"));
 }
 
 bool ActiveWindowIs(const QWidget& window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     const xcb_window_t root = c ? RootOf(c) : xcb_window_t(XCB_WINDOW_NONE);
     if (root == XCB_WINDOW_NONE) return false;
     xcb_get_property_reply_t* r = xcb_get_property_reply(
@@ -179,13 +168,13 @@ bool ActiveWindowIs(const QWidget& window) {
 bool IsActiveWindowChange(const void* xcbEvent) {
     const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
     if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     static const xcb_atom_t active = c ? XcbAtom(c, "_NET_ACTIVE_WINDOW") : xcb_atom_t(XCB_ATOM_NONE);
     return active != XCB_ATOM_NONE && reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == active;
 }
 
 std::optional<QMargins> RequestFrameExtents(QWidget& window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (!c) return std::nullopt;
     const auto id = static_cast<xcb_window_t>(window.winId());  // creates the native window, unmapped
     const xcb_window_t root = RootOf(c);

@@ -8,7 +8,7 @@
 #include <xcb/xcb.h>
 
 #include "x11/FrameExtents.h"
-#include "x11/XcbAtom.h"
+#include "x11/Xcb.h"
 
 #include <algorithm>
 #include <array>
@@ -25,15 +25,10 @@ constexpr std::uint32_t kDecorBorder = 2;
 constexpr std::uint32_t kDecorResizeHandle = 4;
 constexpr std::uint32_t kDecorTitle = 8;
 
-xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 }  // namespace
 
 void AskToFloat(QWidget& window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (!c) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
     const auto atoms = XcbAtoms<3>(c, {"_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL"});
@@ -43,7 +38,7 @@ void AskToFloat(QWidget& window) {
 }
 
 void AskForNoShadow(QWidget& window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (!c) return;
     // picom's (and compton's) own hint.
     const std::uint32_t none = 0;
@@ -53,7 +48,7 @@ void AskForNoShadow(QWidget& window) {
 }
 
 void ShowCaptionOnly(QWidget& window, bool sizeable) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (!c) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t property = XcbAtom(c, "_MOTIF_WM_HINTS");
@@ -76,7 +71,7 @@ namespace {
 class NotificationsBelow : public QAbstractNativeEventFilter {
 public:
     explicit NotificationsBelow(xcb_connection_t* c) : c_(c) {
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        root_ = RootOf(c);
         type_ = XcbAtom(c, "_NET_WM_WINDOW_TYPE");
         notification_ = XcbAtom(c, "_NET_WM_WINDOW_TYPE_NOTIFICATION");
         // Maps, restackings and ends of the root's children: on top of what the toolkit asked for.
@@ -182,7 +177,7 @@ private:
 }  // namespace
 
 void AskToIconify(const QWidget& window) {
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (!c) return;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -190,7 +185,7 @@ void AskToIconify(const QWidget& window) {
     message.window = static_cast<xcb_window_t>(window.winId());
     message.type = XcbAtom(c, "WM_CHANGE_STATE");
     message.data.data32[0] = 3;  // IconicState
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t root = RootOf(c);
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
@@ -198,7 +193,7 @@ void AskToIconify(const QWidget& window) {
 
 void KeepNotificationsBelowFullScreen(const QWidget& window) {
     static NotificationsBelow* guard = nullptr;
-    xcb_connection_t* c = Connection();
+    xcb_connection_t* c = XcbConnection();
     if (!c || !qApp || !ScreenComposited(window)) return;
     if (!guard) {
         guard = new NotificationsBelow(c);

@@ -92,6 +92,18 @@ jostl::Scale ScaleOf(HWND window) {
     return {dpi ? std::int32_t(dpi) : jostl::kDesignedDpi};
 }
 
+jostl::Rect OuterRect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void SetBounds(HWND window, const jostl::Rect& r) {
+    SetWindowPos(window, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+jostl::Rect PrimaryScreen() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
 namespace {
 
 LRESULT CALLBACK HookProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR owner) {

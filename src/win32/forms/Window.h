@@ -3,6 +3,7 @@
 // window's handler, inside the central error handling.
 #include <windows.h>
 
+#include "base/Geometry.h"
 #include "base/Scale.h"
 
 class Window {
@@ -36,6 +37,12 @@ private:
 
 // The density of the monitor a window is on.
 jostl::Scale ScaleOf(HWND window);
+// A window's outer rectangle on the screen, frame included.
+jostl::Rect OuterRect(HWND window);
+// Moves and sizes a window, its stacking and the active window left alone.
+void SetBounds(HWND window, const jostl::Rect& bounds);
+// The primary monitor, where the dialogs open.
+jostl::Rect PrimaryScreen();
 
 // Runs a control's messages through `proc` first (comctl32 subclassing).
 using ControlHook = bool (*)(void* owner, HWND control, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

@@ -7,13 +7,11 @@
 
 #include "base/Win32Text.h"
 #include "forms/Controls.h"
+#include "forms/KeyOf.h"
 
 using namespace jostl;
 
 namespace {
-
-// The buttons that jump: their mouse moves are the joke's.
-bool Jumps(ControlId button) { return button != backdrop::ExitButton; }
 
 // A paint under way, published in `current` until it ends however the
 // handler ends.
@@ -56,21 +54,23 @@ void TBackgroundForm::Create(JokeScreen& joke, ScreenCapture& desktopImage) {
 
 void TBackgroundForm::SetCaption(std::string_view title) { SetWindowTextUtf8(hwnd_, title); }  // the task bar's
 
-Size TBackgroundForm::ScreenSize() const { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+Size TBackgroundForm::ScreenSize() const {
+    const Rect screen = PrimaryScreen();
+    return {screen.width, screen.height};
+}
 
 Size TBackgroundForm::ButtonSize(ControlId button) const {
-    RECT r{};
-    GetWindowRect(Control(button), &r);
-    return {r.right - r.left, r.bottom - r.top};
+    const Rect outer = OuterRect(Control(button));
+    return {outer.width, outer.height};
 }
 
 // The backdrop covers the primary monitor, where the dialog stands; the
 // others get covers cut from the same picture.
 void TBackgroundForm::TakePhotograph(bool coverOtherMonitors) {
-    const Size screen = ScreenSize();
+    const Rect screen = PrimaryScreen();
     desktopImage_->Capture(coverOtherMonitors ? VirtualScreen() : RECT{0, 0, screen.width, screen.height});
     // No frame: client coordinates are screen coordinates.
-    SetWindowPos(hwnd_, nullptr, 0, 0, screen.width, screen.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetBounds(hwnd_, screen);
     if (coverOtherMonitors)
         covers_ = CoverOtherMonitors(*desktopImage_, hwnd_, [this](POINT at) { FormMouseDown(at.x, at.y); });
 }
@@ -147,9 +147,7 @@ std::int32_t TBackgroundForm::LineHeight(int line) const {
     return metrics.tmHeight;
 }
 
-void TBackgroundForm::PlaceLine(int line, const Rect& r) {
-    SetWindowPos(Line(line), nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void TBackgroundForm::PlaceLine(int line, const Rect& bounds) { SetBounds(Line(line), bounds); }
 
 bool TBackgroundForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     switch (message) {
@@ -194,30 +192,12 @@ bool TBackgroundForm::ButtonHook(void* owner, HWND button, UINT message, WPARAM,
     auto* self = static_cast<TBackgroundForm*>(owner);
     if (message == WM_PAINT) self->joke_->BackdropControlPainting();
     if (message != WM_MOUSEMOVE) return false;
-    const auto control = self->ControlOf(button);
-    if (control && Jumps(*control)) self->ButtonMouseMove(JokeButton(control->index - backdrop::ButtonA.index));
+    if (const auto control = self->ControlOf(button)) self->ButtonMouseMove(*control);
     return false;
 }
 
 bool TBackgroundForm::PreTranslate(const MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
-    KeyPress key;
-    switch (msg.message) {
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN:
-            if (msg.wParam != VK_RETURN) return false;
-            key.kind = KeyPress::Kind::Enter;
-            break;
-        case WM_CHAR:
-        case WM_SYSCHAR:
-            key.kind = KeyPress::Kind::Character;
-            key.character = char32_t(msg.wParam);
-            break;
-        default: return false;
-    }
-    key.shift = GetKeyState(VK_SHIFT) < 0;
-    key.alt = GetKeyState(VK_MENU) < 0 || msg.message == WM_SYSCHAR || msg.message == WM_SYSKEYDOWN;
-    key.ctrl = GetKeyState(VK_CONTROL) < 0;
-    key.logo = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
-    return joke_->KeyPressed(key);
+    const std::optional<KeyPress> key = KeyOf(msg);
+    return key && joke_->KeyPressed(*key);
 }

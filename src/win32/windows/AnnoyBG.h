@@ -48,7 +48,7 @@ protected:
 private:
     void FormPaint();
     void FormMouseDown(int x, int y) { joke_->MouseDown(x, y); }
-    void ButtonMouseMove(jostl::JokeButton button) { joke_->ButtonMouseMove(button); }
+    void ButtonMouseMove(jostl::ControlId button) { joke_->ButtonMouseMove(button); }
     void ButtonClick(jostl::ControlId button) { joke_->ButtonClick(button); }
     HWND Line(int line) const { return Control(jostl::backdrop::Label(line)); }
     void ApplyLineFont(int line);

@@ -14,11 +14,10 @@ void TAnnoyForm::Create(jostl::JokeScreen& joke) {
     joke_ = &joke;
     // A sizeable frame with a caption bar and no system menu: no border icons.
     // Made where it stands at 100 %, then sized for that monitor's density.
-    const jostl::Rect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    jostl::Rect r = jostl::CentredDialog(screen);
+    const jostl::Rect screen = PrimaryScreen();
+    const jostl::Rect r = jostl::CentredDialog(screen);
     CreatePlain(Widen(jostl::DesignOf(jostl::Form::Dialog).className).c_str(), WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME, 0, r.left, r.top, r.width, r.height);
-    r = jostl::CentredDialog(screen, LayoutScale());
-    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetBounds(hwnd_, jostl::CentredDialog(screen, LayoutScale()));
     // Shown at once, not faded in: the photograph must find it whole.
     const BOOL noTransitions = TRUE;
     DwmSetWindowAttribute(hwnd_, DWMWA_TRANSITIONS_FORCEDISABLED, &noTransitions, sizeof noTransitions);
@@ -31,11 +30,7 @@ void TAnnoyForm::FormCreate() {
 
 void TAnnoyForm::SetCaption(std::string_view title) { SetWindowTextUtf8(hwnd_, title); }
 
-jostl::Rect TAnnoyForm::OuterBounds() const {
-    RECT r{};
-    GetWindowRect(hwnd_, &r);
-    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
-}
+jostl::Rect TAnnoyForm::OuterBounds() const { return OuterRect(hwnd_); }
 
 void TAnnoyForm::HideDialog() { ShowWindow(hwnd_, SW_HIDE); }
 

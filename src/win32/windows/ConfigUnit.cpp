@@ -4,20 +4,10 @@
 
 #include "base/Win32Text.h"
 #include "forms/Controls.h"
+#include "forms/KeyOf.h"
 
 using jostl::ControlId;
 namespace editor = jostl::editor;
-
-namespace {
-
-bool IsCaptionEdit(ControlId c) {
-    for (ControlId edit : editor::kCaptionEdits) {
-        if (edit == c) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 void TConfigForm::Create(jostl::ConfigEditor& editor) {
     editor_ = &editor;
@@ -35,19 +25,11 @@ void TConfigForm::Show() {
 void TConfigForm::SetCaption(std::string_view caption) { SetWindowTextUtf8(hwnd_, caption); }
 
 // The outer width, frame included, as PlaceWindow takes it.
-std::int32_t TConfigForm::WindowWidth() const {
-    RECT outer{};
-    GetWindowRect(hwnd_, &outer);
-    return outer.right - outer.left;
-}
+std::int32_t TConfigForm::WindowWidth() const { return OuterRect(hwnd_).width; }
 
-void TConfigForm::PlaceWindow(const jostl::Rect& r) {
-    SetWindowPos(hwnd_, nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void TConfigForm::PlaceWindow(const jostl::Rect& bounds) { SetBounds(hwnd_, bounds); }
 
-void TConfigForm::Place(ControlId control, const jostl::Rect& r) {
-    SetWindowPos(Control(control), nullptr, r.left, r.top, r.width, r.height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void TConfigForm::Place(ControlId control, const jostl::Rect& bounds) { SetBounds(Control(control), bounds); }
 
 std::string TConfigForm::Text(ControlId control) const { return WindowText(Control(control)); }
 
@@ -101,7 +83,7 @@ bool TConfigForm::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
             const int code = HIWORD(wParam);
             const auto control = ControlOf(reinterpret_cast<HWND>(lParam));
             if (!control) return true;
-            if (IsCaptionEdit(*control)) {
+            if (editor::IsCaptionEdit(*control)) {
                 if (code == EN_SETFOCUS) eButtonClick(*control);
                 else if (code == EN_KILLFOCUS) eButtonExit(*control);
                 return true;
@@ -143,16 +125,9 @@ bool TConfigForm::EditHook(void* owner, HWND edit, UINT message, WPARAM wParam, 
 bool TConfigForm::PreTranslate(MSG& msg) {
     if (msg.hwnd != hwnd_ && !IsChild(hwnd_, msg.hwnd)) return false;
     // What Enter and Escape do is the editor's, before the dialog manager's.
-    if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
-        (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE)) {
-        jostl::KeyPress key;
-        key.kind = msg.wParam == VK_RETURN ? jostl::KeyPress::Kind::Enter : jostl::KeyPress::Kind::Escape;
-        key.shift = GetKeyState(VK_SHIFT) < 0;
-        key.ctrl = GetKeyState(VK_CONTROL) < 0;
-        key.alt = GetKeyState(VK_MENU) < 0;
-        key.logo = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
+    if (const std::optional<jostl::KeyPress> key = KeyOf(msg)) {
         const ControlId focus = ControlOf(msg.hwnd).value_or(editor::ExitButton);
-        if (editor_->KeyPressed(focus, key)) return true;
+        if (editor_->KeyPressed(focus, *key)) return true;
     }
     return IsDialogMessageW(hwnd_, &msg);
 }

@@ -11,14 +11,11 @@ void TTitleForm::Create(jostl::ConfigEditor& editor, HWND owner) {
 }
 
 jostl::Size TTitleForm::OuterSize() {
-    RECT r{};
-    GetWindowRect(hwnd_, &r);
-    return {r.right - r.left, r.bottom - r.top};
+    const jostl::Rect outer = OuterRect(hwnd_);
+    return {outer.width, outer.height};
 }
 
-jostl::Rect TTitleForm::ScreenBounds() const {
-    return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-}
+jostl::Rect TTitleForm::ScreenBounds() const { return PrimaryScreen(); }
 
 std::string TTitleForm::Text() const { return WindowText(Control(title::eGetTitle)); }
 

@@ -20,6 +20,8 @@
 #include <utility>
 
 #include "process/HandOver.h"
+#include "process/PhotographRefusals.h"
+#include "x11/Xcb.h"
 
 namespace {
 
@@ -103,8 +105,8 @@ bool DrawsInSessionOf(pid_t kwin) {
         return compositor == kwin;
     }
     if (platform == u"xcb") {
-        auto* x11 = gui->nativeInterface<QNativeInterface::QX11Application>();
-        pid_t server = x11 ? PeerOf(xcb_get_file_descriptor(x11->connection())) : 0;
+        xcb_connection_t* c = XcbConnection();
+        pid_t server = c ? PeerOf(xcb_get_file_descriptor(c)) : 0;
         // KWin starts its Xwayland (through a helper of its own, in some versions).
         for (int generation = 0; generation < 3 && server > 1; ++generation, server = ParentOf(server))
             if (server == kwin) return true;

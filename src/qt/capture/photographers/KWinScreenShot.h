@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "capture/photographers/DesktopGrabber.h"
-#include "startup/DesktopSession.h"
+#include "process/PhotographRefusals.h"
 
 // KWin refused its picture: no .desktop file it has listed grants it to this
 // executable. The message says what the user can do; the start may first

@@ -1,6 +1,6 @@
 #pragma once
-// Looking up X atoms by name, and a reply that frees itself: for the code
-// that talks to the X server and its window manager.
+// The program's X connection, its atoms looked up by name, and a reply that
+// frees itself: for the code that talks to the X server and its window manager.
 #include <xcb/xcb.h>
 
 #include <array>
@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+// The toolkit's connection to the X server; null on other platforms.
+xcb_connection_t* XcbConnection();
+
+// The root window of the display's first screen.
+xcb_window_t RootOf(xcb_connection_t* c);
 
 // An xcb reply, freed when it goes out of scope.
 template <class Reply>
