@@ -3,7 +3,10 @@
 // not speak (Qt keeps its connection to itself, and through Xwayland has
 // none): the globals bound once, the outputs with their places, the seat's
 // pointer, and the teardown in one order. The screencopy, the covers and the
-// question where new windows go each open one.
+// question where new windows go each open one: an open costs about 0.2 ms on
+// sway, and a connection's end takes everything made on it along (the
+// screencopy's overlays, so the pointer shows again) and nothing of another's;
+// a compositor that ends one for a fault leaves the others working.
 #include <QPointF>
 #include <QRect>
 
