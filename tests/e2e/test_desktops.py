@@ -259,10 +259,6 @@ class TwoMonitorsUnderIceWM(unittest.TestCase):
         self.assertTrue(s.screenshot().data == frozen.data, "something moves over the frozen screen")
         self.minimise_and_restore(s)
 
-    # Since the covers come back mapped afresh once the backdrop is active
-    # again, IceWM keeps its task bar over the restored backdrop, and now and
-    # then keeps the keyboard itself.
-    @unittest.skip("IceWM, two monitors, after a restore: task bar over the backdrop, keyboard at times IceWM's")
     def test_after_a_restore_the_task_bar_stays_under_and_enter_quits(self):
         s, frozen = self.joke()
         self.minimise_and_restore(s)
