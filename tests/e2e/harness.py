@@ -258,6 +258,14 @@ class Session:
         out = subprocess.run(cmd, env=self.env, capture_output=True, text=True).stdout
         return [int(w) for w in out.split()]
 
+    def task_bar_entries(self, name_regex="^Prank Test$"):
+        """The windows so named that a task bar lists: those the window manager
+        names its clients (a withdrawn one, as the hidden dialog, is none of them)."""
+        out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=self.env, capture_output=True,
+                             text=True).stdout
+        clients = {int(w, 16) for w in out.split("#", 1)[-1].replace(",", " ").split() if w.startswith("0x")}
+        return [w for w in self.windows(name_regex, visible=False) if w in clients]
+
     def wait_window(self, name_regex, timeout=15):
         return self.wait_for(lambda: self.windows(name_regex), timeout,
                              "no visible window named %r" % name_regex)[0]

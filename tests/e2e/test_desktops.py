@@ -88,18 +88,10 @@ def start_joke(s, timeout=30):
     return s.wait_for(drawn, timeout, "nothing shows where the dialog stands")
 
 
-def task_bar_entries(s):
-    """The program's windows a task bar lists: those the window manager names
-    its clients (the withdrawn dialog is none of them)."""
-    out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=s.env, capture_output=True, text=True).stdout
-    clients = {int(w, 16) for w in out.split("#", 1)[-1].replace(",", " ").split() if w.startswith("0x")}
-    return [w for w in s.windows("^Prank Test$", visible=False) if w in clients]
-
-
 def minimised(s):
     """Every task bar entry iconic: some managers (mutter) keep such windows mapped."""
     states = [subprocess.run(["xprop", "-id", str(w), "WM_STATE"], env=s.env, capture_output=True, text=True).stdout
-              for w in task_bar_entries(s)]
+              for w in s.task_bar_entries()]
     return states and all("Iconic" in state for state in states)
 
 
@@ -222,7 +214,7 @@ class Desktop:
             # A click outside minimises; a restore brings the same picture, and Enter quits.
             s.click(L - 20, T + 50)
             s.wait_for(lambda: minimised(s), 10, "a click outside did not minimise")
-            for w in task_bar_entries(s):
+            for w in s.task_bar_entries():
                 s.xdotool("windowactivate", w)
             s.wait_for(lambda: s.screenshot().data == frozen.data, 15, "the restored screen is not the frozen one")
             wait_keyboard(s, (0, 0, W, H))
@@ -263,7 +255,7 @@ class TwoMonitors:
         self.assertTrue(s.screenshot().data == frozen.data, "something moves over the frozen screen")
         s.click(500, 300)  # on the other monitor
         s.wait_for(lambda: not s.windows(), 10, "a click on the other monitor did not minimise everything")
-        for w in task_bar_entries(s):
+        for w in s.task_bar_entries():
             s.xdotool("windowactivate", w)
         s.wait_for(lambda: s.screenshot().data == frozen.data, 10, "the restored screen is not the frozen one")
         wait_keyboard(s, self.BACKDROP)
