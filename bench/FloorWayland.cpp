@@ -15,7 +15,7 @@
 
 #include <cstdio>
 
-#include "WlrScreenCopy.h"
+#include "capture/photographers/WlrScreenCopy.h"
 #include "base/StartupMarks.h"
 #include "joke/DialogFrame.h"
 #include "joke/JumpTables.h"

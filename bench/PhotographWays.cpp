@@ -9,10 +9,10 @@
 #include <exception>
 #include <memory>
 
-#include "DesktopPhotograph.h"
-#include "KWinScreenShot.h"
-#include "PortalScreenshot.h"
-#include "WlrScreenCopy.h"
+#include "capture/photographers/DesktopPhotograph.h"
+#include "capture/photographers/KWinScreenShot.h"
+#include "capture/photographers/PortalScreenshot.h"
+#include "capture/photographers/WlrScreenCopy.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "Application.h"
-#include "base/StartupMarks.h"
-#include "DesignedFonts.h"
-#include "DisplayCheck.h"
-#include "startup/Messages.h"
-#include "platform/PlatformPaths.h"
-#include "ProcessStart.h"
 #include "Program.h"
-#include "SessionBus.h"
-#include "MakeScreenCapture.h"
+#include "app/Application.h"
+#include "base/StartupMarks.h"
+#include "capture/MakeScreenCapture.h"
+#include "forms/DesignedFonts.h"
+#include "platform/PlatformPaths.h"
+#include "process/DisplayCheck.h"
+#include "process/ProcessStart.h"
+#include "process/SessionBus.h"
+#include "process/SureEnd.h"
+#include "startup/Messages.h"
 #include "startup/Startup.h"
 #include "startup/TerminalAnswers.h"
-#include "SureEnd.h"
 
 namespace {
 

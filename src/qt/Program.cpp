@@ -5,14 +5,15 @@
 
 #include <memory>
 
-#include "AnnoyBG.h"
-#include "AnnoyUnit.h"
-#include "Application.h"
-#include "ConfigUnit.h"
-#include "GetTitle.h"
-#include "ProcessStart.h"
-#include "ScreenCapture.h"
-#include "WindowDecorations.h"
+#include "app/Application.h"
+#include "capture/ScreenCapture.h"
+#include "forms/QtText.h"
+#include "process/ProcessStart.h"
+#include "windows/AnnoyBG.h"
+#include "windows/AnnoyUnit.h"
+#include "windows/ConfigUnit.h"
+#include "windows/GetTitle.h"
+#include "x11/WindowDecorations.h"
 
 Program::Program(jostl::JokeSettings& settings, std::unique_ptr<ScreenCapture> capture,
                  std::unique_ptr<ProcessStarter> starter)
@@ -78,7 +79,7 @@ void Program::FrozenScreenShown() {
 }
 
 void Program::SetTitle(std::string_view title) {
-    JostlApplication::SetTitle(QString::fromUtf8(title.data(), qsizetype(title.size())));
+    JostlApplication::SetTitle(Qs(title));
 }
 
 void Program::Minimise() {
@@ -92,7 +93,7 @@ void Program::Minimise() {
 }
 
 void Program::StartCommand(std::string_view commandLine) {
-    StartCommandLine(*starter_, QString::fromUtf8(commandLine.data(), qsizetype(commandLine.size())));
+    StartCommandLine(*starter_, Qs(commandLine));
 }
 
 void Program::Terminate() { JostlApplication::Terminate(); }

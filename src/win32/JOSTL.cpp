@@ -5,13 +5,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "Application.h"
-#include "startup/Messages.h"
-#include "platform/PlatformPaths.h"
 #include "Program.h"
+#include "app/Application.h"
+#include "base/Win32Text.h"
+#include "platform/PlatformPaths.h"
 #include "startup/CommandLineWords.h"
+#include "startup/Messages.h"
 #include "startup/Startup.h"
-#include "Win32Text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "Program.h"
 
-#include "Application.h"
-#include "ProcessStart.h"
+#include "app/Application.h"
+#include "process/ProcessStart.h"
 
 Program::Program(jostl::JokeSettings& settings)
     : settings_(settings),

@@ -5,15 +5,15 @@
 
 #include <windows.h>
 
-#include "AnnoyBG.h"
-#include "AnnoyUnit.h"
+#include "capture/ScreenCapture.h"
 #include "editor/ConfigEditor.h"
-#include "ConfigUnit.h"
-#include "GetTitle.h"
+#include "forms/Views.h"
 #include "joke/JokeScreen.h"
 #include "startup/JokeSettings.h"
-#include "ScreenCapture.h"
-#include "forms/Views.h"
+#include "windows/AnnoyBG.h"
+#include "windows/AnnoyUnit.h"
+#include "windows/ConfigUnit.h"
+#include "windows/GetTitle.h"
 
 class Program : public jostl::ProgramView {
 public:

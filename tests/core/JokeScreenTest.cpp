@@ -352,14 +352,22 @@ TEST(JokeFlow, ThePointerOverAButtonVisitsItsTableInOrderAndWrapsAfter32) {
     EXPECT_EQ(a[0], (Point{295, 388}));  // A[1]: 2 button heights above home
     EXPECT_EQ(a[2], (Point{25, 92}));    // A[3] on a 1024 x 768 screen
     for (int k = 0; k < kJumpPlaces; ++k) {
-        j.screen.ButtonMouseMove(ButtonA);
+        j.screen.ButtonMouseMove(jostl::backdrop::ButtonA);
         ASSERT_EQ(j.At(jostl::backdrop::ButtonA), a[k]) << k;
     }
-    j.screen.ButtonMouseMove(ButtonA);
+    j.screen.ButtonMouseMove(jostl::backdrop::ButtonA);
     EXPECT_EQ(j.At(jostl::backdrop::ButtonA), a[0]);
     // Each button keeps its own cursor.
-    j.screen.ButtonMouseMove(ButtonB);
+    j.screen.ButtonMouseMove(jostl::backdrop::ButtonB);
     EXPECT_EQ(j.At(jostl::backdrop::ButtonB), j.screen.Tables()[ButtonB][0]);
+    j.screen.ButtonMouseMove(jostl::backdrop::ButtonC);
+    EXPECT_EQ(j.At(jostl::backdrop::ButtonC), j.screen.Tables()[ButtonC][0]);
+    // Quit stays where it is, and moves no joke button's cursor on.
+    const Point exit = j.At(jostl::backdrop::ExitButton);
+    j.screen.ButtonMouseMove(jostl::backdrop::ExitButton);
+    EXPECT_EQ(j.At(jostl::backdrop::ExitButton), exit);
+    j.screen.ButtonMouseMove(jostl::backdrop::ButtonB);
+    EXPECT_EQ(j.At(jostl::backdrop::ButtonB), j.screen.Tables()[ButtonB][1]);
 }
 
 TEST(JokeFlow, KeysClickTheirButtons) {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Application.h"
+#include "app/Application.h"
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -1,5 +1,5 @@
-#include "Application.h"
-#include "SureEnd.h"
+#include "app/Application.h"
+#include "process/SureEnd.h"
 
 #include <QMessageBox>
 #include <QTimer>

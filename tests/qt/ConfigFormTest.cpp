@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include "AnnoyUnit.h"
+#include "../core/TempDir.h"
 #include "TestProgram.h"
 #include "WindowProbe.h"
-#include "Application.h"
-#include "ConfigUnit.h"
-#include "GetTitle.h"
+#include "app/Application.h"
 #include "startup/LoadSettings.h"
-#include "../core/TempDir.h"
+#include "windows/AnnoyUnit.h"
+#include "windows/ConfigUnit.h"
+#include "windows/GetTitle.h"
 
 namespace {
 

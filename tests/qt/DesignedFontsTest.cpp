@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DesignedFonts.h"
+#include "forms/DesignedFonts.h"
 
 namespace {
 

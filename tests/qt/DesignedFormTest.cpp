@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "DesignedForm.h"
-#include "LineLabel.h"
-#include "SystemLook.h"
+#include "forms/DesignedForm.h"
+#include "forms/LineLabel.h"
+#include "forms/SystemLook.h"
 
 using namespace jostl;
 

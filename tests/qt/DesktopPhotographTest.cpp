@@ -29,11 +29,11 @@
 #include <thread>
 #include <vector>
 
-#include "DesktopPhotograph.h"
-#include "startup/DesktopSession.h"
 #include "PrivateBus.h"
-#include "KWinScreenShot.h"
-#include "WlrScreenCopy.h"
+#include "capture/photographers/DesktopPhotograph.h"
+#include "capture/photographers/KWinScreenShot.h"
+#include "capture/photographers/WlrScreenCopy.h"
+#include "startup/DesktopSession.h"
 #include "wlr-screencopy-unstable-v1-server-protocol.h"
 
 using namespace std::chrono_literals;

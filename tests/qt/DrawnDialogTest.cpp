@@ -19,17 +19,17 @@
 #include <algorithm>
 #include <memory>
 
-#include "AnnoyBG.h"
-#include "AnnoyUnit.h"
-#include "ConfigUnit.h"
-#include "startup/DesktopSession.h"
-#include "joke/DialogFrame.h"
 #include "PrivateBus.h"
-#include "ProcessStart.h"
 #include "Program.h"
-#include "ScreenCapturePicture.h"
-#include "PortalScreenshot.h"
 #include "WindowProbe.h"
+#include "capture/ScreenCapturePicture.h"
+#include "capture/photographers/PortalScreenshot.h"
+#include "joke/DialogFrame.h"
+#include "process/ProcessStart.h"
+#include "startup/DesktopSession.h"
+#include "windows/AnnoyBG.h"
+#include "windows/AnnoyUnit.h"
+#include "windows/ConfigUnit.h"
 
 using namespace jostl;
 using namespace std::chrono_literals;

@@ -10,13 +10,13 @@
 #include <climits>
 #include <memory>
 
-#include "AnnoyBG.h"
-#include "AnnoyUnit.h"
-#include "ConfigUnit.h"
 #include "TestProgram.h"
-#include "joke/DialogLayout.h"
-#include "LineLabel.h"
 #include "WindowProbe.h"
+#include "forms/LineLabel.h"
+#include "joke/DialogLayout.h"
+#include "windows/AnnoyBG.h"
+#include "windows/AnnoyUnit.h"
+#include "windows/ConfigUnit.h"
 
 using namespace jostl;
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "KWinScreenShot.h"
+#include "capture/photographers/KWinScreenShot.h"
 #include "platform/PlatformPaths.h"
 
 int main(int argc, char** argv) {

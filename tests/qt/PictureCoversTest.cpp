@@ -9,12 +9,12 @@
 
 #include <memory>
 
-#include "AnnoyBG.h"
-#include "MonitorCover.h"
-#include "ProcessStart.h"
 #include "Program.h"
 #include "WindowProbe.h"
-#include "ScreenCapturePicture.h"
+#include "capture/ScreenCapturePicture.h"
+#include "process/ProcessStart.h"
+#include "windows/AnnoyBG.h"
+#include "windows/MonitorCover.h"
 
 using namespace jostl;
 

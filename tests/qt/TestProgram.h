@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "ProcessStart.h"
+#include "process/ProcessStart.h"
 #include "Program.h"
-#include "ScreenCapture.h"
+#include "capture/ScreenCapture.h"
 
 struct Started {
     QString program;

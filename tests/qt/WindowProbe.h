@@ -3,10 +3,10 @@
 // backdrop's picture.
 #include <QImage>
 
-#include "AnnoyBG.h"
-#include "AnnoyUnit.h"
-#include "ConfigUnit.h"
-#include "GetTitle.h"
+#include "windows/AnnoyBG.h"
+#include "windows/AnnoyUnit.h"
+#include "windows/ConfigUnit.h"
+#include "windows/GetTitle.h"
 #include "Program.h"
 
 struct WindowProbe {

@@ -39,6 +39,9 @@ class ConfigEditor(unittest.TestCase):
         self.s.click(CX + 100, CY + 14 + 16 + 8)
         self.s.key("End", *["BackSpace"] * 10)
         self.s.type("Are you sure?")
+        # Shift+Enter moves on to line 3.
+        self.s.key("shift+Return", "End")
+        self.s.type("!")
         # Title dialog: no way out but OK.
         self.s.click(CX + 8 + 30, CY + 7)
         self.s.wait_window("^Enter the TITLE$")
@@ -56,7 +59,7 @@ class ConfigEditor(unittest.TestCase):
         self.assertEqual(self.s.wait_exit(), 0)
         data = self.read_ini()
         self.assertTrue(data.startswith(b"[Application]\r\nTitle=Brain Test 2\r\nLine1=Question 1.\r\n"
-                                        b"Line2=Are you sure?\r\nLine3=Line 3\r\n"), data)
+                                        b"Line2=Are you sure?\r\nLine3=Line 3!\r\n"), data)
         # Exit and Font untouched; Buttons and Notes moved to the end; no Second.
         self.assertIn(b"[Exit]\r\nRun=notepad.exe\r\n[Font]\r\nSize1=12\r\n[Buttons]\r\nExit=NO\r\nFirst=Yes!\r\n"
                       b"Third=Duh!\r\n[Notes]\r\n", data)

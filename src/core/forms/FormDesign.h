@@ -61,6 +61,12 @@ constexpr ControlId ExitButton{Form::Editor, 19};
 constexpr int kCount = 20;
 // The edits of the buttons' captions, which light up while they have the keyboard.
 constexpr ControlId kCaptionEdits[] = {eFirst, eSecond, eThird, eExit};
+constexpr bool IsCaptionEdit(ControlId c) {
+    for (ControlId edit : kCaptionEdits) {
+        if (edit == c) return true;
+    }
+    return false;
+}
 }  // namespace editor
 
 namespace title {

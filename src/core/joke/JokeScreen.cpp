@@ -253,8 +253,10 @@ void JokeScreen::Show(ControlId button, bool shown) {
     backdrop_.ShowButton(button, shown);
 }
 
-void JokeScreen::ButtonMouseMove(JokeButton button) {
-    backdrop_.PlaceButton(ScreenButtonOf(button), jumpIndex_[button].Next(jumpTables_[button]));
+void JokeScreen::ButtonMouseMove(ControlId button) {
+    for (int b = ButtonA; b <= ButtonC; ++b) {
+        if (button == ScreenButtonOf(JokeButton(b))) return backdrop_.PlaceButton(button, jumpIndex_[b].Next(jumpTables_[b]));
+    }
 }
 
 void JokeScreen::ButtonClick(ControlId button) {

@@ -100,8 +100,9 @@ public:
     // windows of their own, painted in no fixed order, whichever paint comes
     // first does the first paint's work, so no button is ever seen before it.
     void BackdropControlPainting();
-    // A mouse move over a joke button.
-    void ButtonMouseMove(JokeButton button);
+    // A mouse move over one of the backdrop's buttons: a joke button jumps,
+    // Quit stays.
+    void ButtonMouseMove(ControlId button);
     void ButtonClick(ControlId button);
     // Enter or an accelerator key: true when it clicked a button.
     bool KeyPressed(const KeyPress& key);
