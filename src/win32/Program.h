@@ -9,7 +9,7 @@
 #include "editor/ConfigEditor.h"
 #include "forms/Views.h"
 #include "joke/JokeScreen.h"
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "windows/AnnoyBG.h"
 #include "windows/AnnoyUnit.h"
 #include "windows/ConfigUnit.h"

@@ -164,6 +164,7 @@ TEST_F(ConfigEditorSave, PromptThenWriteThenEnd) {
     WriteFile(file, "[Exit]\nRun=calc\n");
     JokeSettings s = Sample();
     s.IniPath = file;
+    s.IniFile = ResolveProfile(file);
     Editor e(s);
 
     e.view.answer = false;  // Cancel: nothing written, editing goes on
@@ -190,6 +191,7 @@ TEST_F(ConfigEditorSave, AFailedWriteIsReportedAndTheEditorStays) {
     WriteFile(file, "[Application]\nTitle=Old\n");
     JokeSettings s = Sample();
     s.IniPath = file;
+    s.IniFile = ResolveProfile(file);
     Editor e(s);
     files::faults::FailStep(1);
     std::string error;

@@ -1,4 +1,4 @@
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "startup/LoadSettings.h"
+#include "settings/LoadSettings.h"
 #include "TempDir.h"
 
 using namespace jostl;

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "startup/Generator.h"
-#include "startup/LoadSettings.h"
+#include "settings/LoadSettings.h"
 #include "profile/Profile.h"
 #include "TempDir.h"
 

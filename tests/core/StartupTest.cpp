@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/PlatformPaths.h"
+#include "profile/Profile.h"
 #include "TempDir.h"
 
 using namespace jostl;
@@ -104,6 +105,11 @@ TEST_F(StartupWay, EachStartChoosesItsWayAndFile) {
         std::string expectedPath = r.iniPath;
         if (expectedPath.front() == '@') expectedPath = Path("bin/") + expectedPath.substr(1);
         EXPECT_EQ(settings_.IniPath, expectedPath);
+        // Loading and the editor's save use the name as found at the start.
+        const ProfileFile later = ResolveProfile(settings_.IniPath);
+        EXPECT_EQ(settings_.IniFile.name, settings_.IniPath);
+        EXPECT_EQ(settings_.IniFile.readPath, later.readPath);
+        EXPECT_EQ(settings_.IniFile.writePath, later.writePath);
         EXPECT_EQ(settings_.ConfigMode, r.way == Way::Configuration);
         EXPECT_EQ(settings_.Title, r.title);
     }

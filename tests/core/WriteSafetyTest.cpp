@@ -24,7 +24,7 @@
 #include "files/FileRecovery.h"
 #include "files/FileSystem.h"
 #include "startup/Generator.h"
-#include "startup/LoadSettings.h"
+#include "settings/LoadSettings.h"
 #include "profile/Profile.h"
 #include "editor/SavePlan.h"
 #include "startup/Startup.h"

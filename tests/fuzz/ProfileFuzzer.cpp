@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "profile/ProfileEncoding.h"
 #include "profile/ProfileFormat.h"
 #include "StepByStep.h"

@@ -13,7 +13,8 @@
 #include "TestProgram.h"
 #include "WindowProbe.h"
 #include "app/Application.h"
-#include "startup/LoadSettings.h"
+#include "profile/Profile.h"
+#include "settings/LoadSettings.h"
 #include "windows/AnnoyUnit.h"
 #include "windows/ConfigUnit.h"
 #include "windows/GetTitle.h"
@@ -31,6 +32,7 @@ protected:
         settings.SecondCaption = "";
         settings.ThirdCaption = "Duh!";
         settings.IniPath = "Prank.ini";
+        settings.IniFile = jostl::ResolveProfile(settings.IniPath);
     }
     // Started in the configuration way, as the program is: the editor is
     // created hidden and shown once the joke's windows have handed over.
@@ -273,6 +275,7 @@ TEST_F(ConfigFormTest, SavingAsksThenWritesTheEditsAndEnds) {
 TEST_F(ConfigFormTest, AFailingWriteIsShownAndTheEditorStays) {
     WriteFile(Path("plain"), "x");
     settings.IniPath = Path("plain/joke.ini");  // below a regular file: never writable
+    settings.IniFile = jostl::ResolveProfile(settings.IniPath);
     Create();
     ShowActive();
     JostlApplication::SetTitle("Intelligence Test");

@@ -33,7 +33,7 @@
 #include "capture/photographers/DesktopPhotograph.h"
 #include "capture/photographers/KWinScreenShot.h"
 #include "capture/photographers/WlrScreenCopy.h"
-#include "startup/DesktopSession.h"
+#include "process/PhotographRefusals.h"
 #include "wlr-screencopy-unstable-v1-server-protocol.h"
 
 using namespace std::chrono_literals;

@@ -26,7 +26,7 @@
 #include "capture/photographers/PortalScreenshot.h"
 #include "joke/DialogFrame.h"
 #include "process/ProcessStart.h"
-#include "startup/DesktopSession.h"
+#include "process/PhotographRefusals.h"
 #include "windows/AnnoyBG.h"
 #include "windows/AnnoyUnit.h"
 #include "windows/ConfigUnit.h"

@@ -1,6 +1,8 @@
 """The source tree's plan holds: the core includes nothing of a toolkit or of
-an operating system's own headers outside its platform files, and no file
-includes, however indirectly, a file that includes it back."""
+an operating system's own headers outside its platform files, no file
+includes, however indirectly, a file that includes it back, and no folder
+reaches itself through the includes of its files (a family that needs
+another family is not needed by it)."""
 import pathlib
 import re
 import sys
@@ -21,6 +23,67 @@ def project_includes(path, dirs):
                 found.append(target)
                 break
     return found
+
+
+def folder_loops(graph):
+    """One line for each loop between folders, with an include that makes
+    each step of it."""
+    def name(path):
+        return str(path.relative_to(ROOT))
+    arrows = {}  # folder -> {folder it reaches: (file, included file)}
+    for f, targets in graph.items():
+        for t in targets:
+            if t.parent != f.parent:
+                arrows.setdefault(f.parent, {}).setdefault(t.parent, (f, t))
+    # Tarjan's strongly connected components: every folder of a component of
+    # two or more reaches itself.
+    index, low, on, stack, comps = {}, {}, set(), [], []
+    def strong(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on.add(v)
+        for w in arrows.get(v, {}):
+            if w not in index:
+                strong(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            comp = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                comp.append(w)
+                if w == v:
+                    break
+            if len(comp) > 1:
+                comps.append(set(comp))
+    for v in sorted(arrows):
+        if v not in index:
+            strong(v)
+    lines = []
+    for comp in comps:
+        # One way round, from the first folder back to it, through the component only.
+        start = min(comp)
+        path, seen = [start], {start}
+        def walk(v):
+            for w in sorted(arrows.get(v, {})):
+                if w == start and len(path) > 1:
+                    path.append(w)
+                    return True
+                if w in comp and w not in seen:
+                    seen.add(w)
+                    path.append(w)
+                    if walk(w):
+                        return True
+                    path.pop()
+            return False
+        walk(start)
+        steps = ["%s (%s includes %s)" % (name(b), name(arrows[a][b][0]), name(arrows[a][b][1]))
+                 for a, b in zip(path, path[1:])]
+        lines.append("folder loop: %s -> %s: each family must stand above or below the other"
+                     % (name(start), " -> ".join(steps)))
+    return lines
 
 
 def main():
@@ -55,6 +118,8 @@ def main():
     for node in graph:
         if node not in state:
             visit(node, [])
+
+    failures += folder_loops(graph)
 
     for f in failures:
         print(f)

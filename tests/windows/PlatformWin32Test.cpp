@@ -11,7 +11,7 @@
 #include "files/FileRecovery.h"
 #include "files/FileSystem.h"
 #include "startup/Generator.h"
-#include "startup/LoadSettings.h"
+#include "settings/LoadSettings.h"
 #include "platform/PlatformPaths.h"
 #include "profile/Profile.h"
 #include "profile/ProfileFormat.h"

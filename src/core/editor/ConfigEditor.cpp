@@ -51,7 +51,6 @@ void ConfigEditor::FormCreate() {
     design_ = DesignedConfigWindow();
     LayOut(view_.LayoutScale());
     view_.SetText(editor::bTitle, "&Title");
-    // The focus order is the designed one (the window's tab stops).
 
     for (int n = 0; n < kLineCount; ++n) view_.SetText(LineEdit(n), settings_.Lines[n]);
     view_.SetText(editor::eExit, settings_.ExitCaption);
@@ -163,7 +162,7 @@ void ConfigEditor::bSaveClick() {
     if (!view_.Confirm(SavePrompt(settings_.IniPath), kSavePromptCaption)) return;
     {
         BusyWhile busy(view_);
-        WritePlan(settings_.IniPath, SavePlan(Values()));
+        WritePlan(settings_.IniFile, SavePlan(Values()));
     }
     program_.Terminate();
 }

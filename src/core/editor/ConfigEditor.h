@@ -5,7 +5,7 @@
 #include <array>
 
 #include "ConfigLayout.h"
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "SavePlan.h"
 #include "forms/KeyPress.h"
 #include "forms/Views.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/Geometry.h"
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "base/Scale.h"
 
 namespace jostl {

@@ -1,6 +1,6 @@
 #include "EditorRules.h"
 
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 
 namespace jostl {
 

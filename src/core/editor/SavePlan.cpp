@@ -1,7 +1,7 @@
 #include "SavePlan.h"
 
 #include "platform/PlatformPaths.h"
-#include "profile/ProfileKeys.h"
+#include "settings/SettingKeys.h"
 #include "base/Text.h"
 
 namespace jostl {
@@ -59,6 +59,8 @@ std::vector<ProfileStep> SavePlan(const EditorValues& v) {
     plan.push_back(Write("Comments/Suggestions", "Email", kContactEmail));
     return plan;
 }
+
+void WritePlan(const ProfileFile& file, const std::vector<ProfileStep>& plan) { EditProfile(file, plan); }
 
 void WritePlan(std::string_view iniPath, const std::vector<ProfileStep>& plan) { EditProfile(iniPath, plan); }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "profile/Profile.h"
 
 namespace jostl {
@@ -37,6 +37,7 @@ std::vector<ProfileStep> SavePlan(const EditorValues& values);
 
 // Carries the steps out with one store of the file: all of them or, on a
 // failure (ProfileWriteError), none.
+void WritePlan(const ProfileFile& file, const std::vector<ProfileStep>& plan);
 void WritePlan(std::string_view iniPath, const std::vector<ProfileStep>& plan);
 
 }  // namespace jostl

@@ -1,7 +1,10 @@
 #pragma once
-// The file system as the core uses it. Every operating-system call on files is
-// made behind these functions; each platform has one implementation file
-// (FileSystem_posix.cpp, FileSystem_win32.cpp). Paths are UTF-8 text.
+// The file system as the core uses it for the joke's files: every
+// operating-system call on a profile, its undo records and the temporary files
+// of its saves is made behind these functions; each platform has one file of
+// system calls (FileSystem_posix.cpp, FileSystem_win32.cpp). Finding the
+// program's own executable (PlatformPaths.h) asks the system directly. Paths
+// are UTF-8 text.
 // None of these functions throws for a failure of the system: reads answer
 // nothing, writes answer false.
 #include <cstddef>

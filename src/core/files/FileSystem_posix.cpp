@@ -1,4 +1,5 @@
-// The file layer on POSIX systems.
+// The file layer's system calls on POSIX systems, under the reading and
+// saving that FileSafety.h writes once for every platform.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "FileRecovery.h"
+#include "FileSafety.h"
 #include "FileSystem.h"
 #include "platform/PlatformPaths.h"
 
@@ -88,10 +90,8 @@ bool OthersMayWrite(const std::string& dir) {
 
 // An entry someone else may have planted: in a folder others may write to,
 // owned by neither the user, the executable's owner nor root. A link is judged
-// itself and by the file it leads to.
-bool Planted(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return false;
+// itself (`st`, its lstat) and by the file it leads to.
+bool Planted(const std::string& path, struct stat st) {
     if (!TrustedOwner(st.st_uid) && OthersMayWrite(ParentOf(path))) return true;
     if (!S_ISLNK(st.st_mode)) return false;
     char* real = ::realpath(path.c_str(), nullptr);
@@ -99,6 +99,11 @@ bool Planted(const std::string& path) {
     const std::string target = real;
     std::free(real);
     return ::stat(target.c_str(), &st) == 0 && !TrustedOwner(st.st_uid) && OthersMayWrite(ParentOf(target));
+}
+
+bool Planted(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && Planted(path, st);
 }
 
 bool WriteAll(int fd, std::string_view data, off_t at) {
@@ -114,6 +119,24 @@ bool WriteAll(int fd, std::string_view data, off_t at) {
     return true;
 }
 
+// Fills `bytes` from the file at `at`, as far as the file goes: shorter where
+// it ends first.
+bool ReadInto(int fd, std::uint64_t at, std::string& bytes) {
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = Step(
+            [&] { return ::pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(at + got)); });
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
 // Reads up to `size` bytes from the start: the size the file had when opened,
 // so files that report no size (as in /proc) read as empty.
 std::optional<std::string> ReadAll(int fd, std::size_t size) {
@@ -125,17 +148,7 @@ std::optional<std::string> ReadAll(int fd, std::size_t size) {
     }
     std::string bytes = LargeBuffer(size);
     bytes.resize(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = Step([&] { return ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got)); });
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
+    if (!ReadInto(fd, 0, bytes)) return std::nullopt;
     return bytes;
 }
 
@@ -183,8 +196,6 @@ Fd CreateTemporary(const std::string& dir, std::string& name) {
 }
 
 // ---- locks ----
-
-using Clock = std::chrono::steady_clock;
 
 // The signal that ends a wait for a lock. Its default is to be ignored, so one
 // that arrives after the wait does no harm.
@@ -371,13 +382,11 @@ std::optional<recovery::Head> HeadOf(int fd, const struct stat& rs) {
 }
 
 struct FoundRecord {
-    Fd fd;
+    Fd file;
     std::string path;
     std::string place;
     recovery::Head head;
 };
-
-enum class Found { None, Record, Failed };
 
 // The undo record of the file `st`, checked before any of its content is
 // read: its owner, its head naming this file, its parts adding up to its size.
@@ -407,44 +416,9 @@ Found FindRecord(const std::vector<std::string>& places, const struct stat& st, 
 recovery::ReadAt ReaderOf(int fd) {
     return [fd](std::uint64_t at, std::size_t size) -> std::optional<std::string> {
         std::string bytes(size, '\0');
-        std::size_t got = 0;
-        while (got < size) {
-            const ssize_t n =
-                Step([&] { return ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(at + got)); });
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return std::nullopt;
-            }
-            if (n == 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
+        if (!ReadInto(fd, at, bytes)) return std::nullopt;
         return bytes;
     };
-}
-
-// What the file ought to hold by its record: the content from before a
-// rewrite that was cut short, else what it holds.
-std::optional<std::string> Corrected(const FoundRecord& rec, std::string content, recovery::FileMark mark) {
-    const auto read = ReaderOf(rec.fd.get());
-    const auto verdict = recovery::Judge(rec.head, content, mark, read);
-    if (!verdict) return std::nullopt;
-    if (*verdict == recovery::Verdict::Restore) return recovery::OldContent(rec.head, read);
-    return content;
-}
-
-// Writes the content over the file from its start and cuts it to size, under
-// the record held as `record` (nothing: no record, as for putting back).
-bool WriteOver(int fd, std::string_view content, int record, std::uint64_t untilAt) {
-    const auto moveUntil = [&] {
-        if (record < 0) return true;
-        const std::string field = recovery::UntilField(Now() + std::chrono::nanoseconds(recovery::kWriteWindow).count());
-        return WriteAll(record, field, static_cast<off_t>(untilAt)) && Step([&] { return ::fdatasync(record); }) == 0;
-    };
-    return recovery::RewriteUnderRecord(
-        content, moveUntil,
-        [&](std::string_view piece, std::uint64_t at) { return WriteAll(fd, piece, static_cast<off_t>(at)); },
-        [&](std::uint64_t size) { return Step([&] { return ::ftruncate(fd, static_cast<off_t>(size)); }) == 0; });
 }
 
 // Removes what saves killed earlier left in the folder: their temporary
@@ -495,38 +469,12 @@ bool Unchanged(const struct stat& a, const struct stat& b) {
            a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// Reads without the lock, which someone held past the wait: a long save, or
-// anyone who may read the file. The file is read between two looks at it and
-// at its record. A save rewrites a file only while its record is there, and
-// any write shows in the file's times and size; so a reading that saw no
-// record and no change is whole, and one that saw a record is judged by it.
-std::optional<std::string> ReadUnlocked(int fd, const std::vector<std::string>& places) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        struct stat before {}, after {};
-        FoundRecord first, second;
-        if (::fstat(fd, &before) != 0) return std::nullopt;
-        const Found one = FindRecord(places, before, first);
-        auto content = ReadAll(fd, static_cast<std::size_t>(before.st_size));
-        if (!content || ::fstat(fd, &after) != 0) return std::nullopt;
-        const Found two = FindRecord(places, after, second);
-        if (one == Found::Failed || two == Found::Failed) return std::nullopt;
-        if (!Unchanged(before, after)) continue;
-        if (one == Found::None && two == Found::None) return content;
-        if (one == Found::Record && two == Found::Record) {
-            struct stat a {}, b {};
-            if (::fstat(first.fd.get(), &a) != 0 || ::fstat(second.fd.get(), &b) != 0 || !SameFile(a, b)) continue;
-        }
-        return Corrected(two == Found::Record ? second : first, std::move(*content), MarkOf(fd));
-    }
-    return std::nullopt;  // rewritten again and again while being read
-}
-
 // ---- saving ----
 
 // The file being changed, opened, locked and read.
 struct Current {
-    Fd fd;                 // no descriptor: the file does not exist yet
-    struct stat st {};
+    Fd file;                 // no descriptor: the file does not exist yet
+    struct stat info {};
     std::string content;
     // The owner and group the stored file gets: the file's own, or, for a new
     // file in a folder of another user that the system administrator writes
@@ -536,40 +484,29 @@ struct Current {
     gid_t gid = 0;
 };
 
-enum class Recovered { Nothing, Done, Failed };
-Recovered RecoverRewrite(const std::vector<std::string>& places, int fd, const struct stat& st, std::string& content);
-
-enum class Opened { Ok, Missing, Failed };
-
 // Opens the file for reading and writing (so a file the user may not write is
-// refused), locks it against other readers and writers, waiting no later than
-// `deadline`, and reads it, undoing a rewrite a killed save left half done.
-// The lock is taken on what the name still designates once the lock is held;
+// refused) and locks it against other readers and writers, waiting no later
+// than `deadline`. The lock is taken on what the name still designates once the lock is held;
 // each new try means another writer has finished meanwhile.
 Opened OpenCurrent(const std::string& path, Current& cur, Clock::time_point deadline) {
     for (;;) {
         // Non-blocking: opening a FIFO must not wait for a writer.
-        cur.fd.Reset(Step([&] { return ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
-        if (!cur.fd) return errno == ENOENT ? Opened::Missing : Opened::Failed;
-        if (Step([&] { return ::fstat(cur.fd.get(), &cur.st); }) != 0 || !S_ISREG(cur.st.st_mode))
+        cur.file.Reset(Step([&] { return ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
+        if (!cur.file) return errno == ENOENT ? Opened::Missing : Opened::Failed;
+        if (Step([&] { return ::fstat(cur.file.get(), &cur.info); }) != 0 || !S_ISREG(cur.info.st_mode))
             return Opened::Failed;
-        if (Step([&] { return LockBy(cur.fd.get(), LOCK_EX, deadline) ? 0 : -1; }) != 0) return Opened::Failed;
+        if (Step([&] { return LockBy(cur.file.get(), LOCK_EX, deadline) ? 0 : -1; }) != 0) return Opened::Failed;
         struct stat now {};
         if (Step([&] { return ::stat(path.c_str(), &now); }) != 0) {
             if (errno == ENOENT) continue;
             return Opened::Failed;
         }
-        if (!SameFile(now, cur.st)) continue;  // replaced meanwhile
+        if (!SameFile(now, cur.info)) continue;  // replaced meanwhile
         // The size now: a save may have changed it while this one waited.
-        cur.st = now;
-        auto bytes = ReadAll(cur.fd.get(), static_cast<std::size_t>(cur.st.st_size));
-        if (!bytes) return Opened::Failed;
-        cur.content = std::move(*bytes);
-        if (RecoverRewrite(RecordPlaces(path, cur.st, false), cur.fd.get(), cur.st, cur.content) == Recovered::Failed)
-            return Opened::Failed;
+        cur.info = now;
         cur.giveOwner = true;
-        cur.uid = cur.st.st_uid;
-        cur.gid = cur.st.st_gid;
+        cur.uid = cur.info.st_uid;
+        cur.gid = cur.info.st_gid;
         return Opened::Ok;
     }
 }
@@ -611,14 +548,12 @@ void CreateFolders(const std::string& dir, Current& cur) {
     }
 }
 
-enum class Replaced { Done, CannotKeep, Failed };
-
 // Writes the content to a new file beside the target and renames it over the
 // target. CannotKeep: the new file could not get the target's owner and group,
 // or the folder takes no new file; nothing was changed.
 Replaced ReplaceFile(const std::string& target, std::string_view content, const Current& cur) {
-    const bool exists = static_cast<bool>(cur.fd);
-    const mode_t mode = exists ? (cur.st.st_mode & 07777) : NewFileMode();
+    const bool exists = static_cast<bool>(cur.file);
+    const mode_t mode = exists ? (cur.info.st_mode & 07777) : NewFileMode();
     std::string tmp;
     Fd fd = CreateTemporary(ParentOf(target), tmp);
     if (!fd) return (exists && (errno == EACCES || errno == EPERM)) ? Replaced::CannotKeep : Replaced::Failed;
@@ -747,75 +682,179 @@ bool WriteRecord(const std::string& target, const struct stat& file, std::uint64
 bool TakeRecord(const FoundRecord& rec, const struct stat& file, Record& mine) {
     Fd rw(::open(rec.path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat a {}, b {};
-    if (rw && ::fstat(rw.get(), &a) == 0 && ::fstat(rec.fd.get(), &b) == 0 && SameFile(a, b)) {
+    if (rw && ::fstat(rw.get(), &a) == 0 && ::fstat(rec.file.get(), &b) == 0 && SameFile(a, b)) {
         mine.path = rec.path;
         mine.held = std::move(rw);
         mine.untilAt = rec.head.untilAt;
         return true;
     }
-    const auto read = ReaderOf(rec.fd.get());
+    const auto read = ReaderOf(rec.file.get());
     const auto old = recovery::OldContent(rec.head, read);
     const auto fresh = old ? read(rec.head.freshAt, static_cast<std::size_t>(rec.head.freshSize)) : std::nullopt;
     return fresh && fresh->size() == rec.head.freshSize &&
            WriteRecord(rec.head.target, file, rec.head.birth, *old, *fresh, {rec.place}, mine);
 }
 
-// Undoes a rewrite in place of the file `fd` (locked alone, open for
-// writing) that a killed save left unfinished, by its undo record, and drops
-// the record. `content` is the file's content and becomes the content it
-// ought to have.
-Recovered RecoverRewrite(const std::vector<std::string>& places, int fd, const struct stat& st, std::string& content) {
-    FoundRecord rec;
-    switch (FindRecord(places, st, rec)) {
-        case Found::None: return Recovered::Nothing;
-        case Found::Failed: return Recovered::Failed;
-        case Found::Record: break;
-    }
-    const auto read = ReaderOf(rec.fd.get());
-    const auto verdict = recovery::Judge(rec.head, content, MarkOf(fd), read);
-    if (!verdict) return Recovered::Failed;
-    if (*verdict == recovery::Verdict::Restore) {
-        // Putting the old content back is a rewrite too, guarded the same way:
-        // a kill in it leaves a mix that the record still repairs.
-        auto old = recovery::OldContent(rec.head, read);
-        Record mine;
-        if (!old || !TakeRecord(rec, st, mine) || !WriteOver(fd, *old, mine.held.get(), mine.untilAt) ||
-            Step([&] { return ::fsync(fd); }) != 0)
-            return Recovered::Failed;  // the record stays for the next try
-        content = std::move(*old);
-    }
-    if (Step([&] { return ::unlink(rec.path.c_str()); }) != 0 || !SyncDirectory(rec.place)) return Recovered::Failed;
-    return Recovered::Done;
-}
+// The system calls under the reading and saving of FileSafety.h.
+struct Posix {
+    using File = Fd;
+    using Info = struct stat;
+    using FoundRecord = files::FoundRecord;
+    using Record = files::Record;
+    using Places = std::vector<std::string>;
+    using Current = files::Current;
+    using Target = std::string;  // the file a save writes: a link's own target
 
-// Rewrites the file through its own descriptor, keeping its inode and with it
-// owner, group and hard links; the undo record makes it all or nothing. On a
-// failure the old bytes are put back.
-bool RewriteInPlace(const std::string& target, Current& cur, std::string_view content) {
-    const int fd = cur.fd.get();
-    Record record;
-    if (!WriteRecord(target, cur.st, MarkOf(fd).birth, cur.content, content, RecordPlaces(target, cur.st, true),
-                     record))
-        return false;
-    if (WriteOver(fd, content, record.held.get(), record.untilAt) && Step([&] { return ::fsync(fd); }) == 0) {
-        // Done, whatever follows: a record a kill leaves now is dropped by the
-        // next read or save.
-        faults::KillPoint();
+    struct Reading {
+        std::string path;
+        Fd file;
+        struct stat info {};
+        Places places;
+    };
+
+    // A trusted regular file, opened for reading; the record places and the
+    // folders to tidy are where the file's folder is, through a link.
+    static bool OpenToRead(const std::string& path, Reading& r) {
+        r.path = path;
+        // Checked before opening, so a FIFO or device is never opened at all.
+        if (::stat(path.c_str(), &r.info) != 0 || !S_ISREG(r.info.st_mode) || Planted(path)) return false;
+        r.file.Reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!r.file || ::fstat(r.file.get(), &r.info) != 0 || !S_ISREG(r.info.st_mode)) return false;
+        std::string target = path;
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+        r.places = RecordPlaces(target, r.info, false);
+        for (const std::string& place : TidyPlaces(target)) files::Tidy(place);
+        return true;
+    }
+    // The file read opened anew for writing, where it is still the same file.
+    static Fd OpenToRepair(const Reading& r) {
+        Fd rw(::open(r.path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat now {};
+        if (!rw || ::fstat(rw.get(), &now) != 0 || !SameFile(now, r.info)) return Fd();
+        return rw;
+    }
+    static bool Lock(const Fd& file, bool exclusive, Clock::time_point deadline) {
+        return LockBy(file.get(), exclusive ? LOCK_EX : LOCK_SH, deadline);
+    }
+    static void Unlock(const Fd& file) { ::flock(file.get(), LOCK_UN); }
+    static bool Look(const Fd& file, struct stat& info) { return ::fstat(file.get(), &info) == 0; }
+    // The whole file as `info` sizes it.
+    static std::optional<std::string> ReadContent(const Fd& file, const struct stat& info) {
+        return ReadAll(file.get(), static_cast<std::size_t>(info.st_size));
+    }
+    // Under a lock: a look at the file, then all of it.
+    static std::optional<std::string> ReadLocked(const Fd& file, struct stat& info) {
+        if (!Look(file, info)) return std::nullopt;
+        return ReadContent(file, info);
+    }
+    static bool Unchanged(const struct stat& a, const struct stat& b) { return files::Unchanged(a, b); }
+    static recovery::FileMark MarkOf(const Fd& file) { return files::MarkOf(file.get()); }
+    static Found FindRecord(const Places& places, const struct stat& info, bool, FoundRecord& found) {
+        return files::FindRecord(places, info, found);
+    }
+    static bool SameRecord(const FoundRecord& a, const FoundRecord& b) {
+        struct stat x {}, y {};
+        return ::fstat(a.file.get(), &x) == 0 && ::fstat(b.file.get(), &y) == 0 && SameFile(x, y);
+    }
+    static recovery::ReadAt ReaderOf(const Fd& file) { return files::ReaderOf(file.get()); }
+    static bool TakeRecord(const FoundRecord& rec, const struct stat& info, Record& mine) {
+        return files::TakeRecord(rec, info, mine);
+    }
+    // The found record removed for good, the one taken first closed.
+    static bool DropFound(const FoundRecord& rec, Record& taken) {
+        taken.held.Reset();
+        return Step([&] { return ::unlink(rec.path.c_str()); }) == 0 && SyncDirectory(rec.place);
+    }
+
+    static bool WriteAt(const Fd& file, std::string_view data, std::uint64_t at) {
+        return WriteAll(file.get(), data, static_cast<off_t>(at));
+    }
+    static bool Cut(const Fd& file, std::uint64_t size) {
+        return Step([&] { return ::ftruncate(file.get(), static_cast<off_t>(size)); }) == 0;
+    }
+    static bool Flush(const Fd& file) { return Step([&] { return ::fsync(file.get()); }) == 0; }
+    static bool FlushData(const Fd& file) { return Step([&] { return ::fdatasync(file.get()); }) == 0; }
+    // Outside the test seam: putting the old bytes back after a failed step.
+    static bool FlushQuietly(const Fd& file) { return ::fsync(file.get()) == 0; }
+    static std::uint64_t TimeAfter(std::chrono::seconds wait) {
+        return Now() + static_cast<std::uint64_t>(std::chrono::nanoseconds(wait).count());
+    }
+    // The error of the step that failed, kept for the caller past the put-back.
+    struct KeptError {
+        int error = errno;
+        ~KeptError() { errno = error; }
+    };
+
+    static bool WriteRecord(const std::string& target, const Current& cur, std::string_view content, Record& record) {
+        return files::WriteRecord(target, cur.info, files::MarkOf(cur.file.get()).birth, cur.content, content,
+                                  RecordPlaces(target, cur.info, true), record);
+    }
+    // A record whose rewrite has finished; every call is a point a kill may come at.
+    static void DropDone(const Record& record) {
         ::unlink(record.path.c_str());
         faults::KillPoint();
         Fd dir(::open(ParentOf(record.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         faults::KillPoint();
         if (dir) (void)::fsync(dir.get());
-        return true;
     }
-    // The old bytes lie in blocks the file already has, so putting them back
-    // needs no new space.
-    const int saved = errno;
-    if (WriteOver(fd, cur.content, record.held.get(), record.untilAt) && ::fsync(fd) == 0)
-        ::unlink(record.path.c_str());  // otherwise the record repairs it later
-    errno = saved;
-    return false;
-}
+    static void Drop(const Record& record) { ::unlink(record.path.c_str()); }
+
+    // Where a save of `path` writes: through a link to the file it names, so
+    // the link stays; refused where the path may have been planted or leads
+    // through another user's link.
+    static bool SaveTarget(const std::string& path, std::string& target) {
+        // Past a file-size limit a write fails with an error instead of ending the program.
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct stat st {};
+        const bool there = ::lstat(path.c_str(), &st) == 0;
+        if (there && Planted(path, st)) return false;
+        target = path;
+        if (there && S_ISLNK(st.st_mode)) {
+            std::error_code ec;
+            const fs::path real = fs::weakly_canonical(path, ec);
+            if (ec) return false;
+            target = real.string();
+        }
+        // What the path leads to: the file, or the folder a new one is made in.
+        struct stat lands {};
+        if (::stat(target.c_str(), &lands) != 0) {
+            std::vector<std::string> missing;
+            bool found = false;
+            lands = NearestFolder(ParentOf(target), missing, found);
+            if (!found) return false;
+        }
+        return !FollowsForeignLink(path, lands);
+    }
+    static Opened OpenCurrent(const std::string& target, Current& cur, Clock::time_point deadline) {
+        return files::OpenCurrent(target, cur, deadline);
+    }
+    static std::optional<std::string> ReadForSave(const Current& cur) { return ReadContent(cur.file, cur.info); }
+    static Places PlacesToRead(const std::string& target, const Current& cur) {
+        return RecordPlaces(target, cur.info, false);
+    }
+    static bool CreateFolders(const std::string& target, Current& cur) {
+        files::CreateFolders(ParentOf(target), cur);
+        return true;  // where it could not, making the file fails
+    }
+    static void Tidy(const std::string& target, const Current&) {
+        for (const std::string& place : TidyPlaces(target)) files::Tidy(place);
+    }
+    // A rename gives the name a new file: where other names link to the old
+    // one, they would keep the old content.
+    static bool KeepsIdentity(const std::string&, const Current& cur) { return cur.file && cur.info.st_nlink != 1; }
+    static Replaced Replace(const std::string& target, std::string_view content, const Current& cur,
+                            Clock::time_point) {
+        const Replaced done = ReplaceFile(target, content, cur);
+        if (done != Replaced::Done || SyncDirectory(ParentOf(target))) return done;
+        // The rename may not last: put the old content back the same way.
+        if (cur.file) (void)ReplaceFile(target, cur.content, cur);
+        else ::unlink(target.c_str());
+        return Replaced::Failed;
+    }
+};
 
 }  // namespace
 
@@ -830,7 +869,7 @@ EntryInfo Inspect(const std::string& path) {
     if (::lstat(path.c_str(), &st) != 0) return info;
     info.exists = true;
     info.ownedByUser = st.st_uid == ::geteuid();
-    info.trusted = !Planted(path);
+    info.trusted = !Planted(path, st);
     info.regularFile = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     return info;
 }
@@ -862,98 +901,10 @@ std::string LargeBuffer(std::size_t capacity) {
     return text;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    struct stat st {};
-    // Checked before opening, so a FIFO or device is never opened at all.
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || Planted(path)) return std::nullopt;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    // Where the file's folder is, through a link.
-    std::string target = path;
-    if (char* real = ::realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    const auto places = RecordPlaces(target, st, false);
-    for (const std::string& place : TidyPlaces(target)) Tidy(place);
-    // While the lock is shared no save is under way.
-    const auto deadline = Clock::now() + recovery::kLockWait;
-    if (!LockBy(fd.get(), LOCK_SH, deadline)) return ReadUnlocked(fd.get(), places);
-    if (::fstat(fd.get(), &st) != 0) return std::nullopt;
-    auto content = ReadAll(fd.get(), static_cast<std::size_t>(st.st_size));
-    if (!content) return std::nullopt;
-    FoundRecord rec;
-    switch (FindRecord(places, st, rec)) {
-        case Found::None: return content;
-        case Found::Failed: return std::nullopt;
-        case Found::Record: break;
-    }
-    // A save was killed in its rewrite. What the file ought to hold, judged
-    // while no save can begin...
-    auto answer = Corrected(rec, std::move(*content), MarkOf(fd.get()));
-    if (!answer) return std::nullopt;
-    rec.fd.Reset();
-    // ...then the file put right and the record dropped, where the user may
-    // write the file.
-    Fd rw(::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat now {};
-    if (!rw || ::fstat(rw.get(), &now) != 0 || !SameFile(now, st)) return answer;
-    ::flock(fd.get(), LOCK_UN);
-    if (!LockBy(rw.get(), LOCK_EX, deadline) || ::fstat(rw.get(), &now) != 0) return answer;
-    auto repaired = ReadAll(rw.get(), static_cast<std::size_t>(now.st_size));
-    if (!repaired || RecoverRewrite(places, rw.get(), now, *repaired) == Recovered::Failed) return answer;
-    return repaired;
-}
+std::optional<std::string> ReadWholeFile(const std::string& path) { return safety::ReadWholeFile<Posix>(path); }
 
 bool UpdateFile(const std::string& path, const ContentChange& change, bool createDirectory) {
-    // Past a file-size limit a write fails with an error instead of ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (Planted(path)) return false;
-    std::string target = path;
-    struct stat st {};
-    // Write through a link to the file it names, so the link stays.
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        std::error_code ec;
-        const fs::path real = fs::weakly_canonical(path, ec);
-        if (ec) return false;
-        target = real.string();
-    }
-    // What the path leads to: the file, or the folder a new one is made in.
-    struct stat lands {};
-    if (::stat(target.c_str(), &lands) != 0) {
-        std::vector<std::string> missing;
-        bool found = false;
-        lands = NearestFolder(ParentOf(target), missing, found);
-        if (!found) return false;
-    }
-    if (FollowsForeignLink(path, lands)) return false;
-    Current cur;
-    switch (OpenCurrent(target, cur, Clock::now() + recovery::kLockWait)) {
-        case Opened::Ok: break;
-        case Opened::Failed: return false;
-        case Opened::Missing:
-            if (createDirectory) CreateFolders(ParentOf(target), cur);
-            break;
-    }
-    for (const std::string& place : TidyPlaces(target)) Tidy(place);
-    const std::optional<std::string> changed = change(cur.content);
-    if (!changed) return true;
-    // A rename gives the name a new file: where other names link to the old
-    // one, they would keep the old content.
-    const bool replace = !cur.fd || cur.st.st_nlink == 1;
-    if (replace) {
-        switch (ReplaceFile(target, *changed, cur)) {
-            case Replaced::Done: break;
-            case Replaced::Failed: return false;
-            case Replaced::CannotKeep: return RewriteInPlace(target, cur, *changed);
-        }
-        if (SyncDirectory(ParentOf(target))) return true;
-        // The rename may not last: put the old content back the same way.
-        if (cur.fd) (void)ReplaceFile(target, cur.content, cur);
-        else ::unlink(target.c_str());
-        return false;
-    }
-    return RewriteInPlace(target, cur, *changed);
+    return safety::UpdateFile<Posix>(path, change, createDirectory);
 }
 
 void faults::KillProcessNow() {

@@ -1,5 +1,7 @@
-// The file layer on Windows. Paths arrive as UTF-8 and go to the W calls as
-// UTF-16, in their long form (\\?\) so names past MAX_PATH work too.
+// The file layer's system calls on Windows, under the reading and saving that
+// FileSafety.h writes once for every platform. Paths arrive as UTF-8 and go to
+// the W calls as UTF-16, in their long form (\\?\) so names past MAX_PATH
+// work too.
 #include <windows.h>
 
 #include <algorithm>
@@ -9,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/WideText.h"
 #include "FileRecovery.h"
+#include "FileSafety.h"
 #include "FileSystem.h"
 #include "platform/PlatformPaths.h"
 
@@ -17,25 +21,9 @@ namespace jostl::files {
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring w(std::size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), w.data(), n);
-    return w;
-}
-
-std::string Utf8(const std::wstring& wide) {
-    if (wide.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string s(std::size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), s.data(), n, nullptr, nullptr);
-    return s;
-}
-
 // The full path in the form that lifts the MAX_PATH limit.
 std::wstring NativePath(const std::string& path) {
-    const std::wstring given = Wide(path.empty() ? std::string(".") : path);
+    const std::wstring given = Widen(path.empty() ? std::string(".") : path);
     if (given.rfind(L"\\\\?\\", 0) == 0) return given;
     const DWORD n = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
     if (n == 0) return given;
@@ -105,21 +93,34 @@ private:
     HANDLE h_;
 };
 
+// Fills `bytes` from the file at `at`, as far as the file goes: shorter where
+// it ends first. `steps`: each read is a step of the test seam.
+bool ReadInto(HANDLE h, std::uint64_t at, std::string& bytes, bool steps) {
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        OVERLAPPED where{};
+        where.Offset = DWORD(at + got);
+        where.OffsetHigh = DWORD((at + got) >> 32);
+        DWORD n = 0;
+        const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - got, 1u << 24));
+        if ((steps && StepFails()) || !ReadFile(h, bytes.data() + got, want, &n, &where)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) break;
+            return false;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    bytes.resize(got);
+    return true;
+}
+
 std::optional<std::string> ReadAll(HANDLE h, bool steps) {
     LARGE_INTEGER size{};
     if ((steps && StepFails()) || !GetFileSizeEx(h, &size)) return std::nullopt;
     // The profile primitives read whole files; one beyond memory is unreadable.
     if (size.QuadPart > 0x3FFFFFFF) return std::nullopt;
     std::string bytes(std::size_t(size.QuadPart), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        DWORD n = 0;
-        const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - got, 1u << 24));
-        if ((steps && StepFails()) || !ReadFile(h, bytes.data() + got, want, &n, nullptr)) return std::nullopt;
-        if (n == 0) break;
-        got += n;
-    }
-    bytes.resize(got);
+    if (!ReadInto(h, 0, bytes, steps)) return std::nullopt;
     return bytes;
 }
 
@@ -152,7 +153,7 @@ bool IsDiskFile(HANDLE h) {
 Handle CreateTemporary(const std::wstring& dir, const std::wstring& forName, std::wstring& name) {
     static unsigned counter = 0;
     static const wchar_t digits[] = L"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    const std::wstring tag = Wide(recovery::TemporaryTag(Utf8(forName)));
+    const std::wstring tag = Widen(recovery::TemporaryTag(Narrow(forName)));
     for (int attempt = 0; attempt < 200; ++attempt) {
         unsigned long long n = (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^ GetTickCount64() ^
                                (static_cast<unsigned long long>(++counter) * 0x9E3779B97F4A7C15ull);
@@ -199,28 +200,7 @@ std::uint64_t Now() {
     return (std::uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
 }
 
-bool WriteAt(HANDLE h, std::string_view data, std::uint64_t at);
-
-// Writes the content over the file from its start and cuts it to size, moving
-// the `until` of the record held as `record` on before each write.
-bool WriteOver(HANDLE h, std::string_view content, HANDLE record, std::uint64_t untilAt) {
-    const auto moveUntil = [&] {
-        const std::uint64_t window = std::uint64_t(std::chrono::seconds(recovery::kWriteWindow).count()) * 10000000u;
-        return WriteAt(record, recovery::UntilField(Now() + window), untilAt) && !StepFails() &&
-               FlushFileBuffers(record);
-    };
-    return recovery::RewriteUnderRecord(
-        content, moveUntil, [&](std::string_view piece, std::uint64_t at) { return WriteAt(h, piece, at); },
-        [&](std::uint64_t size) {
-            LARGE_INTEGER end{};
-            end.QuadPart = LONGLONG(size);
-            return !StepFails() && SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
-        });
-}
-
 // ---- locks ----
-
-using Clock = std::chrono::steady_clock;
 
 // The lock is one byte far beyond any file's end: Windows' locks keep other
 // handles from reading what they cover, and readers must read the file.
@@ -271,31 +251,15 @@ std::vector<std::wstring> RecordPlaces(const std::wstring& target) {
 recovery::ReadAt ReaderOf(HANDLE h) {
     return [h](std::uint64_t at, std::size_t size) -> std::optional<std::string> {
         std::string bytes(size, '\0');
-        std::size_t got = 0;
-        while (got < size) {
-            OVERLAPPED where{};
-            where.Offset = DWORD(at + got);
-            where.OffsetHigh = DWORD((at + got) >> 32);
-            DWORD n = 0;
-            const DWORD want = DWORD(std::min<std::size_t>(size - got, 1u << 24));
-            if (StepFails() || !ReadFile(h, bytes.data() + got, want, &n, &where)) {
-                if (GetLastError() == ERROR_HANDLE_EOF) break;
-                return std::nullopt;
-            }
-            if (n == 0) break;
-            got += n;
-        }
-        bytes.resize(got);
+        if (!ReadInto(h, at, bytes, true)) return std::nullopt;
         return bytes;
     };
 }
 
 struct FoundRecord {
-    Handle h;
+    Handle file;
     recovery::Head head;
 };
-
-enum class Found { None, Record, Failed };
 
 // The undo record of the file `info`, checked before any of its content is
 // read: a plain file with one name, whose head names this file and whose
@@ -304,7 +268,7 @@ enum class Found { None, Record, Failed };
 // save that holds its record does not share.
 Found FindRecord(const std::vector<std::wstring>& places, const BY_HANDLE_FILE_INFORMATION& info, bool forDeleting,
                  FoundRecord& found) {
-    const std::wstring name = Wide(recovery::RecordName(IdOf(info)));
+    const std::wstring name = Widen(recovery::RecordName(IdOf(info)));
     for (const std::wstring& place : places) {
         if (StepFails()) return Found::Failed;
         Handle rec(CreateFileW((place + L"\\" + name).c_str(), GENERIC_READ | (forDeleting ? GENERIC_WRITE | DELETE : 0),
@@ -326,47 +290,9 @@ Found FindRecord(const std::vector<std::wstring>& places, const BY_HANDLE_FILE_I
     return Found::None;
 }
 
-// What the file ought to hold by its record: the content from before a
-// rewrite that was cut short, else what it holds.
-std::optional<std::string> Corrected(const FoundRecord& rec, std::string content, recovery::FileMark mark) {
-    const auto read = ReaderOf(rec.h.get());
-    const auto verdict = recovery::Judge(rec.head, content, mark, read);
-    if (!verdict) return std::nullopt;
-    if (*verdict == recovery::Verdict::Restore) return recovery::OldContent(rec.head, read);
-    return content;
-}
-
 bool Delete(HANDLE h) {
     FILE_DISPOSITION_INFO gone{TRUE};
     return SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone) != 0;
-}
-
-enum class Recovered { Nothing, Done, Failed };
-
-// Undoes a rewrite in place of the file open as `h` (locked alone, open for
-// writing) that a killed save left unfinished, by its undo record, and drops
-// the record. `content` is the file's content and becomes the content it
-// ought to have.
-Recovered RecoverRewrite(const std::vector<std::wstring>& places, HANDLE h, const BY_HANDLE_FILE_INFORMATION& info,
-                         std::string& content) {
-    FoundRecord rec;
-    switch (FindRecord(places, info, true, rec)) {
-        case Found::None: return Recovered::Nothing;
-        case Found::Failed: return Recovered::Failed;
-        case Found::Record: break;
-    }
-    const auto read = ReaderOf(rec.h.get());
-    const auto verdict = recovery::Judge(rec.head, content, MarkOf(h), read);
-    if (!verdict) return Recovered::Failed;
-    if (*verdict == recovery::Verdict::Restore) {
-        // Putting the old content back is a rewrite too, guarded the same way.
-        auto old = recovery::OldContent(rec.head, read);
-        if (!old || !WriteOver(h, *old, rec.h.get(), rec.head.untilAt) || StepFails() || !FlushFileBuffers(h))
-            return Recovered::Failed;  // the record stays
-        content = std::move(*old);
-    }
-    if (StepFails() || !Delete(rec.h.get())) return Recovered::Failed;
-    return Recovered::Done;
 }
 
 // Removes the temporary files that saves of `target` killed earlier left
@@ -380,7 +306,7 @@ void RemoveLeftovers(const std::wstring& dir, const std::wstring& forName) {
                                          FindExSearchNameMatch, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        if (!recovery::IsTemporaryOf(Utf8(found.cFileName), Utf8(forName))) continue;
+        if (!recovery::IsTemporaryOf(Narrow(found.cFileName), Narrow(forName))) continue;
         // Not shared at all: fails while anyone holds it open.
         Handle h(CreateFileW((dir + L"\\" + found.cFileName).c_str(), GENERIC_READ | DELETE, 0, nullptr,
                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -411,13 +337,13 @@ void RemoveStaleRecords(const std::wstring& place) {
         const auto first = ReaderOf(rec.get())(0, recovery::kHeadBytes);
         const std::uint64_t size = (std::uint64_t(ri.nFileSizeHigh) << 32) | ri.nFileSizeLow;
         auto head = first ? recovery::ReadHead(*first, size) : std::nullopt;
-        if (!head || Wide(recovery::RecordName(head->id)) != found.cFileName) continue;
+        if (!head || Widen(recovery::RecordName(head->id)) != found.cFileName) continue;
         if (head->target.size() != head->targetSize) {
             const auto path = ReaderOf(rec.get())(head->targetAt, std::size_t(head->targetSize));
             if (!path || path->size() != head->targetSize) continue;
             head->target = *path;
         }
-        Handle file(CreateFileW(Wide(head->target).c_str(), FILE_READ_ATTRIBUTES,
+        Handle file(CreateFileW(Widen(head->target).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
         BY_HANDLE_FILE_INFORMATION now{};
         std::optional<recovery::Named> named;
@@ -428,18 +354,26 @@ void RemoveStaleRecords(const std::wstring& place) {
     FindClose(find);
 }
 
+// A record as written: held open (unshared for deleting) while the rewrite it
+// guards lasts, and where its `until` lies.
+struct Record {
+    Handle held;
+    std::uint64_t untilAt = 0;
+};
+
 // Writes the undo record of a rewrite in place: the old and the new content,
 // flushed, under the name that the file's identity gives, in the per-user
-// folder (or beside the file). On success `held` keeps it open, unshared for
-// deleting, until the rewrite is over.
+// folder (or beside the file).
 bool WriteRecord(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& info,
-                 std::string_view content, std::string_view old, Handle& held, std::uint64_t& untilAt) {
+                 std::string_view content, std::string_view old, Record& written) {
+    Handle& held = written.held;
+    std::uint64_t& untilAt = written.untilAt;
     if (old.size() > recovery::kLargestContent || content.size() > recovery::kLargestContent) return false;
-    const std::wstring name = Wide(recovery::RecordName(IdOf(info)));
+    const std::wstring name = Widen(recovery::RecordName(IdOf(info)));
     recovery::Head head;
     head.id = IdOf(info);
     head.links = info.nNumberOfLinks;
-    head.target = Utf8(target);
+    head.target = Narrow(target);
     head.oldSize = old.size();
     head.freshSize = content.size();
     const std::string header = recovery::Header(head);
@@ -451,7 +385,7 @@ bool WriteRecord(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& i
         std::wstring tmp;
         // Every record's temporary file has the same tag: it is never the only
         // copy of anything, so any of them that no save holds is removed.
-        const std::wstring tag = Wide(std::string(recovery::kRecordTagName));
+        const std::wstring tag = Widen(std::string(recovery::kRecordTagName));
         Handle fresh = CreateTemporary(place, tag, tmp);
         if (!fresh && GetLastError() == ERROR_PATH_NOT_FOUND && place != ParentOf(target)) {
             CreateDirectoryW(place.c_str(), nullptr);
@@ -478,28 +412,6 @@ bool WriteRecord(const std::wstring& target, const BY_HANDLE_FILE_INFORMATION& i
         }
         return true;
     }
-    return false;
-}
-
-// Rewrites the file through its own handle, keeping its identity and with it
-// the hard links; an undo record of the old and new content, written first,
-// makes it all or nothing. On a failure the old bytes are put back.
-bool RewriteInPlace(const std::wstring& target, HANDLE h, const BY_HANDLE_FILE_INFORMATION& info,
-                    std::string_view content, std::string_view old) {
-    Handle held;
-    std::uint64_t untilAt = 0;
-    if (!WriteRecord(target, info, content, old, held, untilAt)) return false;
-    if (WriteOver(h, content, held.get(), untilAt) && !StepFails() && FlushFileBuffers(h)) {
-        // Done, whatever follows: a record a kill leaves now is dropped by the
-        // next read or save.
-        faults::KillPoint();
-        Delete(held.get());
-        faults::KillPoint();
-        return true;
-    }
-    // The old bytes lie in space the file already has; otherwise the record
-    // repairs it later.
-    if (WriteOver(h, old, held.get(), untilAt) && FlushFileBuffers(h)) Delete(held.get());
     return false;
 }
 
@@ -565,34 +477,184 @@ bool Unchanged(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
            CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0;
 }
 
-// Reads without the lock, which someone held past the wait: a long save, or
-// anyone who may read the file. The file is read between two looks at it and
-// at its record. A save rewrites a file only while its record is there, and
-// any write shows in the file's time and size; so a reading that saw no
-// record and no change is whole, and one that saw a record is judged by it.
-std::optional<std::string> ReadUnlocked(HANDLE h, const std::vector<std::wstring>& places) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        BY_HANDLE_FILE_INFORMATION before{}, after{};
-        FoundRecord first, second;
-        if (!GetFileInformationByHandle(h, &before)) return std::nullopt;
-        const Found one = FindRecord(places, before, false, first);
-        const LARGE_INTEGER start{};
-        auto content = SetFilePointerEx(h, start, nullptr, FILE_BEGIN) ? ReadAll(h, false) : std::nullopt;
-        if (!content || !GetFileInformationByHandle(h, &after)) return std::nullopt;
-        const Found two = FindRecord(places, after, false, second);
-        if (one == Found::Failed || two == Found::Failed) return std::nullopt;
-        if (!Unchanged(before, after)) continue;
-        if (one == Found::None && two == Found::None) return content;
-        if (one == Found::Record && two == Found::Record) {
-            BY_HANDLE_FILE_INFORMATION a{}, b{};
-            if (!GetFileInformationByHandle(first.h.get(), &a) || !GetFileInformationByHandle(second.h.get(), &b) ||
-                !SameFile(a, b))
-                continue;
-        }
-        return Corrected(two == Found::Record ? second : first, std::move(*content), MarkOf(h));
+// The file being changed, opened, locked and read.
+struct Current {
+    Handle file;  // none: the file does not exist yet
+    BY_HANDLE_FILE_INFORMATION info{};
+    std::string content;
+};
+
+// The system calls under the reading and saving of FileSafety.h.
+struct Win32 {
+    using File = Handle;
+    using Info = BY_HANDLE_FILE_INFORMATION;
+    using FoundRecord = files::FoundRecord;
+    using Record = files::Record;
+    using Places = std::vector<std::wstring>;
+    using Current = files::Current;
+    using Target = std::wstring;  // the long form of the path, as spelled on disk
+
+    struct Reading {
+        std::wstring native;
+        Handle file;
+        Info info{};
+        Places places;
+    };
+
+    static bool OpenToRead(const std::string& path, Reading& r) {
+        r.native = NativePath(path);
+        const DWORD attributes = GetFileAttributesW(r.native.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+        r.file.Reset(CreateFileW(r.native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+        if (!r.file || !IsDiskFile(r.file.get()) || !Look(r.file, r.info)) return false;
+        r.places = RecordPlaces(AsSpelledOnDisk(r.native));
+        return true;
     }
-    return std::nullopt;  // rewritten again and again while being read
-}
+    // The file read opened anew for writing, where it is still the same file.
+    static Handle OpenToRepair(const Reading& r) {
+        Handle rw(CreateFileW(r.native.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr));
+        Info now{};
+        if (!rw || !Look(rw, now) || !SameFile(now, r.info)) return Handle();
+        return rw;
+    }
+    static bool Lock(const Handle& h, bool exclusive, Clock::time_point deadline) {
+        return LockBy(h.get(), exclusive, deadline);
+    }
+    static void Unlock(const Handle& h) { files::Unlock(h.get()); }
+    static bool Look(const Handle& h, Info& info) { return GetFileInformationByHandle(h.get(), &info) != 0; }
+    static std::optional<std::string> ReadContent(const Handle& h, const Info&) { return ReadAll(h.get(), false); }
+    // Under a lock: all of the file, then a look at it.
+    static std::optional<std::string> ReadLocked(const Handle& h, Info& info) {
+        auto content = ReadAll(h.get(), false);
+        if (!content || !Look(h, info)) return std::nullopt;
+        return content;
+    }
+    static bool Unchanged(const Info& a, const Info& b) { return files::Unchanged(a, b); }
+    static recovery::FileMark MarkOf(const Handle& h) { return files::MarkOf(h.get()); }
+    static Found FindRecord(const Places& places, const Info& info, bool forRepair, FoundRecord& found) {
+        return files::FindRecord(places, info, forRepair, found);
+    }
+    static bool SameRecord(const FoundRecord& a, const FoundRecord& b) {
+        Info x{}, y{};
+        return Look(a.file, x) && Look(b.file, y) && SameFile(x, y);
+    }
+    static recovery::ReadAt ReaderOf(const Handle& h) { return files::ReaderOf(h.get()); }
+    // A record found for a repair is held for writing already.
+    static bool TakeRecord(FoundRecord& rec, const Info&, Record& mine) {
+        mine.held = std::move(rec.file);
+        mine.untilAt = rec.head.untilAt;
+        return true;
+    }
+    static bool DropFound(const FoundRecord& rec, const Record& taken) {
+        return !StepFails() && Delete(taken.held ? taken.held.get() : rec.file.get());
+    }
+
+    static bool WriteAt(const Handle& h, std::string_view data, std::uint64_t at) {
+        return files::WriteAt(h.get(), data, at);
+    }
+    static bool Cut(const Handle& h, std::uint64_t size) {
+        LARGE_INTEGER end{};
+        end.QuadPart = LONGLONG(size);
+        return !StepFails() && SetFilePointerEx(h.get(), end, nullptr, FILE_BEGIN) && SetEndOfFile(h.get());
+    }
+    static bool Flush(const Handle& h) { return !StepFails() && FlushFileBuffers(h.get()); }
+    static bool FlushData(const Handle& h) { return Flush(h); }
+    // Outside the test seam: putting the old bytes back after a failed step.
+    static bool FlushQuietly(const Handle& h) { return FlushFileBuffers(h.get()) != 0; }
+    static std::uint64_t TimeAfter(std::chrono::seconds wait) {
+        return Now() + std::uint64_t(wait.count()) * 10000000u;  // in 100 ns
+    }
+    // The error of the step that failed, kept for the caller past the put-back.
+    struct KeptError {
+        DWORD error = GetLastError();
+        ~KeptError() { SetLastError(error); }
+    };
+
+    static bool WriteRecord(const std::wstring& target, const Current& cur, std::string_view content, Record& record) {
+        return files::WriteRecord(target, cur.info, content, cur.content, record);
+    }
+    // A record whose rewrite has finished; every call is a point a kill may come at.
+    static void DropDone(const Record& record) {
+        Delete(record.held.get());
+        faults::KillPoint();
+    }
+    static void Drop(const Record& record) { Delete(record.held.get()); }
+
+    static bool SaveTarget(const std::string& path, std::wstring& target) {
+        target = NativePath(path);
+        return true;
+    }
+    // Opened for writing, so a read-only file, or one the user may not write,
+    // is refused; then locked alone. Through a link `target` becomes the file
+    // it names, so the link stays a link.
+    static Opened OpenCurrent(std::wstring& target, Current& cur, Clock::time_point deadline) {
+        if (StepFails()) return Opened::Failed;
+        cur.file = OpenForWriting(target, deadline);
+        if (!cur.file) {
+            const DWORD error = GetLastError();
+            return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Opened::Missing : Opened::Failed;
+        }
+        if (!IsDiskFile(cur.file.get())) return Opened::Failed;
+        if (GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) {
+            std::wstring real(32768, L'\0');
+            const DWORD n = GetFinalPathNameByHandleW(cur.file.get(), real.data(), DWORD(real.size()),
+                                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+            if (n == 0 || n >= real.size()) return Opened::Failed;
+            real.resize(n);
+            target = real;
+        } else {
+            target = AsSpelledOnDisk(target);
+        }
+        if (StepFails() || !LockBy(cur.file.get(), true, deadline) || !Look(cur.file, cur.info) ||
+            (cur.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+            return Opened::Failed;
+        return Opened::Ok;
+    }
+    static std::optional<std::string> ReadForSave(const Current& cur) { return ReadAll(cur.file.get(), true); }
+    static Places PlacesToRead(const std::wstring& target, const Current&) { return RecordPlaces(target); }
+    static bool CreateFolders(const std::wstring& target, Current&) {
+        if (StepFails()) return false;
+        return CreateDirectoryW(ParentOf(target).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+    }
+    static void Tidy(const std::wstring& target, const Current& cur) {
+        if (!cur.file) return;  // see RemoveLeftovers
+        RemoveLeftovers(ParentOf(target), NameOf(target));
+        for (const std::wstring& place : RecordPlaces(target)) {
+            RemoveLeftovers(place, Widen(recovery::kRecordTagName));
+            RemoveStaleRecords(place);
+        }
+    }
+    // A replace gives the name a new file: where other names link to the old
+    // one, they would keep the old content. A program holding the file open
+    // without sharing its deletion (only reading and writing, as many
+    // editors and scanners do) keeps any new file off the name, but not a
+    // rewrite. Under Wine a new file would lose the Unix mode (the access
+    // list comes back as other bits) and replace a symbolic link.
+    static bool KeepsIdentity(const std::wstring& target, const Current& cur) {
+        return cur.file && (cur.info.nNumberOfLinks > 1 || HeldWithoutDeleteSharing(target) || UnderWine());
+    }
+    static Replaced Replace(const std::wstring& target, std::string_view content, Current& cur,
+                            Clock::time_point deadline) {
+        std::wstring tmp;
+        Handle fresh = CreateTemporary(ParentOf(target), NameOf(target), tmp);
+        if (!fresh) return Replaced::Failed;
+        auto fail = [&] {
+            fresh.Reset();
+            DeleteFileW(tmp.c_str());
+            return Replaced::Failed;
+        };
+        if (!WriteAll(fresh.get(), content) || StepFails() || !FlushFileBuffers(fresh.get()) ||
+            (cur.file && !TakeOver(cur.file.get(), fresh.get(), cur.info)) || !fresh.Close())
+            return fail();
+        // The old file's handle, and with it the lock, go just before the step:
+        // a file held open cannot be replaced.
+        cur.file.Reset();
+        if (!MoveInto(tmp, target, deadline)) return fail();
+        return Replaced::Done;
+    }
+};
 
 }  // namespace
 
@@ -624,7 +686,7 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
     if (find == INVALID_HANDLE_VALUE) return names;
     do {
         const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(Utf8(name));
+        if (name != L"." && name != L"..") names.push_back(Narrow(name));
     } while (FindNextFileW(find, &found));
     FindClose(find);
     return names;
@@ -636,118 +698,10 @@ std::string LargeBuffer(std::size_t capacity) {
     return text;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    const std::wstring native = NativePath(path);
-    const DWORD attributes = GetFileAttributesW(native.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
-    Handle h(CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!h || !IsDiskFile(h.get()) || !GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
-    const auto places = RecordPlaces(AsSpelledOnDisk(native));
-    // While the lock is shared no save is under way.
-    const auto deadline = Clock::now() + recovery::kLockWait;
-    if (!LockBy(h.get(), false, deadline)) return ReadUnlocked(h.get(), places);
-    auto content = ReadAll(h.get(), false);
-    if (!content || !GetFileInformationByHandle(h.get(), &info)) return std::nullopt;
-    FoundRecord rec;
-    switch (FindRecord(places, info, false, rec)) {
-        case Found::None: return content;
-        case Found::Failed: return std::nullopt;
-        case Found::Record: break;
-    }
-    // A save was killed in its rewrite. What the file ought to hold, judged
-    // while no save can begin...
-    auto answer = Corrected(rec, std::move(*content), MarkOf(h.get()));
-    if (!answer) return std::nullopt;
-    rec.h.Reset();
-    // ...then the file put right and the record dropped, where the user may
-    // write the file.
-    Handle rw(CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, 0, nullptr));
-    BY_HANDLE_FILE_INFORMATION now{};
-    if (!rw || !GetFileInformationByHandle(rw.get(), &now) || !SameFile(now, info)) return answer;
-    Unlock(h.get());
-    if (!LockBy(rw.get(), true, deadline)) return answer;
-    auto repaired = ReadAll(rw.get(), false);
-    if (!repaired || !GetFileInformationByHandle(rw.get(), &now) ||
-        RecoverRewrite(places, rw.get(), now, *repaired) == Recovered::Failed)
-        return answer;
-    return repaired;
-}
+std::optional<std::string> ReadWholeFile(const std::string& path) { return safety::ReadWholeFile<Win32>(path); }
 
 bool UpdateFile(const std::string& path, const ContentChange& change, bool createDirectory) {
-    std::wstring target = NativePath(path);
-    const auto deadline = Clock::now() + recovery::kLockWait;
-    // Opened for writing, so a read-only file, or one the user may not write, is refused.
-    if (StepFails()) return false;
-    Handle current = OpenForWriting(target, deadline);
-    std::string content;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (current) {
-        if (!IsDiskFile(current.get())) return false;
-        // Through a link to the file it names, so the link stays a link.
-        if (GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) {
-            std::wstring real(32768, L'\0');
-            const DWORD n = GetFinalPathNameByHandleW(current.get(), real.data(), DWORD(real.size()),
-                                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-            if (n == 0 || n >= real.size()) return false;
-            real.resize(n);
-            target = real;
-        } else {
-            target = AsSpelledOnDisk(target);
-        }
-        if (StepFails() || !LockBy(current.get(), true, deadline) ||
-            !GetFileInformationByHandle(current.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
-            return false;
-        auto bytes = ReadAll(current.get(), true);
-        if (!bytes) return false;
-        content = std::move(*bytes);
-        if (RecoverRewrite(RecordPlaces(target), current.get(), info, content) == Recovered::Failed) return false;
-    } else {
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) return false;
-        if (createDirectory) {
-            if (StepFails()) return false;
-            if (!CreateDirectoryW(ParentOf(target).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-                return false;
-        }
-    }
-    if (current) {
-        RemoveLeftovers(ParentOf(target), NameOf(target));
-        for (const std::wstring& place : RecordPlaces(target)) {
-            RemoveLeftovers(place, Wide(std::string(recovery::kRecordTagName)));
-            RemoveStaleRecords(place);
-        }
-    }
-    const std::optional<std::string> changed = change(content);
-    if (!changed) return true;
-
-    // A replace gives the name a new file: where other names link to the old
-    // one, they would keep the old content. A program holding the file open
-    // without sharing its deletion (only reading and writing, as many
-    // editors and scanners do) keeps any new file off the name, but not a
-    // rewrite. Under Wine a new file would lose the Unix mode (the access
-    // list comes back as other bits) and replace a symbolic link.
-    if (current && (info.nNumberOfLinks > 1 || HeldWithoutDeleteSharing(target) || UnderWine()))
-        return RewriteInPlace(target, current.get(), info, *changed, content);
-
-    std::wstring tmp;
-    Handle fresh = CreateTemporary(ParentOf(target), NameOf(target), tmp);
-    if (!fresh) return false;
-    auto fail = [&] {
-        fresh.Reset();
-        DeleteFileW(tmp.c_str());
-        return false;
-    };
-    if (!WriteAll(fresh.get(), *changed) || StepFails() || !FlushFileBuffers(fresh.get()) ||
-        (current && !TakeOver(current.get(), fresh.get(), info)) || !fresh.Close())
-        return fail();
-    // The old file's handle, and with it the lock, go just before the step:
-    // a file held open cannot be replaced.
-    current.Reset();
-    if (!MoveInto(tmp, target, deadline)) return fail();
-    return true;
+    return safety::UpdateFile<Win32>(path, change, createDirectory);
 }
 
 void faults::KillProcessNow() {

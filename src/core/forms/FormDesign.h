@@ -147,9 +147,8 @@ struct FormDesign {
 const FormDesign& DesignOf(Form form);
 const ControlDesign& DesignOf(ControlId control);
 
-// Shorthands for the numbers the layouts start from.
+// A shorthand for the numbers the layouts start from.
 inline Rect DesignedBounds(ControlId control) { return DesignOf(control).bounds; }
-inline std::string_view DesignedName(ControlId control) { return DesignOf(control).name; }
 
 // The face a joke's font name stands for. "MS San Serif", the files' own
 // spelling of the default face, is "MS Sans Serif": a font mapper asked for

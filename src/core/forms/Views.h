@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "FormDesign.h"
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "base/Geometry.h"
 #include "base/Scale.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "JumpTables.h"
 #include "base/Scale.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "startup/JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "JumpTables.h"
 #include "forms/KeyPress.h"
 #include "forms/Views.h"

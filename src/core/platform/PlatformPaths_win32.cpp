@@ -6,19 +6,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "base/WideText.h"
+
 namespace jostl {
-
-namespace {
-
-std::string Narrow(const wchar_t* wide, std::size_t length) {
-    if (length == 0) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide, int(length), nullptr, 0, nullptr, nullptr);
-    std::string out(std::size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, int(length), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-}  // namespace
 
 // %APPDATA%\JOSTL: the Windows directory itself is not writable without
 // elevation, so the sample would fail on every first start. The shell is
@@ -27,7 +17,7 @@ std::string Narrow(const wchar_t* wide, std::size_t length) {
 std::optional<std::string> ProfileDirectory() {
     wchar_t set[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"APPDATA", set, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) return Narrow(set, n) + "\\JOSTL";
+    if (n > 0 && n < MAX_PATH) return Narrow({set, n}) + "\\JOSTL";
     HMODULE shell = LoadLibraryExW(L"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!shell) return std::nullopt;
     using FolderPath = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
@@ -36,7 +26,7 @@ std::optional<std::string> ProfileDirectory() {
     wchar_t folder[MAX_PATH];
     std::optional<std::string> dir;
     if (folderPath && SUCCEEDED(folderPath(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)) && *folder)
-        dir = Narrow(folder, wcslen(folder)) + "\\JOSTL";
+        dir = Narrow(folder) + "\\JOSTL";
     FreeLibrary(shell);
     return dir;
 }
@@ -49,7 +39,7 @@ std::optional<std::string> ReadOnlyProfileDirectory() {
     wchar_t dir[MAX_PATH];
     const UINT n = GetWindowsDirectoryW(dir, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return std::nullopt;
-    return Narrow(dir, n);
+    return Narrow({dir, n});
 }
 
 // The module's own path: Windows knows it whatever the command line says.
@@ -58,7 +48,7 @@ std::string ExecutablePath(std::string_view) {
     while (buffer.size() <= 32768) {
         const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), DWORD(buffer.size()));
         if (n == 0) break;
-        if (n < buffer.size()) return Narrow(buffer.data(), n);
+        if (n < buffer.size()) return Narrow({buffer.data(), n});
         buffer.resize(buffer.size() * 2);
     }
     return "JOSTL.exe";

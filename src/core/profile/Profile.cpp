@@ -19,56 +19,40 @@ namespace {
 
 bool IsBareName(std::string_view iniPath) { return LastSeparator(iniPath) == std::string_view::npos; }
 
+// A file found by its name, and what it was when found.
+struct Found {
+    std::string path;
+    files::EntryInfo info;
+};
+
 // The file a path designates: the path itself, or a name in its directory that
 // differs only in letter case.
-std::string MatchLetterCase(const std::string& path) {
+Found MatchLetterCase(const std::string& path) {
     const std::size_t sep = LastSeparator(path);
     const std::string wanted = sep == std::string::npos ? path : path.substr(sep + 1);
-    if (wanted.empty()) return path;
-    if (const files::EntryInfo exact = files::Inspect(path); exact.exists && exact.trusted && exact.ownedByUser)
-        return path;  // nothing can rank higher
+    const files::EntryInfo exact = files::Inspect(path);
+    if (wanted.empty()) return {path, exact};
+    if (exact.exists && exact.trusted && exact.ownedByUser) return {path, exact};  // nothing can rank higher
     const std::string dir = sep == std::string::npos ? std::string(".") : path.substr(0, sep + 1);
     const std::string prefix = sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
     // Rank: the user's own, then the exact name, then byte order.
-    std::optional<std::string> best;
+    std::optional<Found> best;
     std::tuple<bool, bool> bestRank{};
     for (const std::string& candidate : files::ListDirectory(dir)) {
         if (!EqualsNoCase(candidate, wanted)) continue;
-        const files::EntryInfo info = files::Inspect(prefix + candidate);
+        const files::EntryInfo info = candidate == wanted ? exact : files::Inspect(prefix + candidate);
         if (!info.exists || !info.trusted) continue;
         const std::tuple<bool, bool> rank{info.ownedByUser, candidate == wanted};
-        if (!best || rank > bestRank || (rank == bestRank && candidate < *best)) {
-            best = candidate;
+        if (!best || rank > bestRank || (rank == bestRank && prefix + candidate < best->path)) {
+            best = Found{prefix + candidate, info};
             bestRank = rank;
         }
     }
-    return best ? prefix + *best : path;
+    return best ? *best : Found{path, exact};
 }
 
-// Where a write goes: a bare name always into the per-user directory.
-std::optional<std::string> WritePath(std::string_view iniPath) {
-    const std::string_view name = TrimTrailingBlanks(iniPath);
-    if (!IsBareName(name)) return MatchLetterCase(std::string(name));
-    const auto dir = ProfileDirectory();
-    if (!dir) return std::nullopt;
-    return MatchLetterCase(*dir + kPathSeparator + std::string(name));
-}
-
-// Where a name is read from, given where it is written: a bare name missing
-// from the per-user directory may lie in the read-only one.
-std::optional<std::string> ReadPath(std::string_view iniPath, const std::optional<std::string>& writePath) {
-    const std::string_view name = TrimTrailingBlanks(iniPath);
-    if (!IsBareName(name) || (writePath && files::Inspect(*writePath).exists)) return writePath;
-    if (const auto readOnly = ReadOnlyProfileDirectory()) {
-        const std::string other = MatchLetterCase(*readOnly + kPathSeparator + std::string(name));
-        if (const files::EntryInfo info = files::Inspect(other); info.exists && info.trusted) return other;
-    }
-    return writePath;
-}
-
-void Update(std::string_view iniPath, const files::ContentChange& change) {
-    const auto path = WritePath(iniPath);
-    if (!path) throw ProfileWriteError(std::string(iniPath));
+void Update(const ProfileFile& file, const files::ContentChange& change) {
+    if (!file.writePath) throw ProfileWriteError(file.name);
     // A bare name read from the read-only place: the first write starts from
     // that file, so the keys it does not touch carry over.
     std::optional<std::string> seed;
@@ -77,34 +61,51 @@ void Update(std::string_view iniPath, const files::ContentChange& change) {
     };
     bool stored = false;
     try {
-        if (const auto read = ReadPath(iniPath, path); read && *read != *path) seed = files::ReadWholeFile(*read);
-        stored = files::UpdateFile(*path, seeded, IsBareName(TrimTrailingBlanks(iniPath)));
+        if (file.readPath && *file.readPath != *file.writePath) seed = files::ReadWholeFile(*file.readPath);
+        stored = files::UpdateFile(*file.writePath, seeded, file.bare);
     } catch (const std::bad_alloc&) {
         // A file too large for memory is one the system would not let us write.
         stored = false;
     }
-    if (!stored) throw ProfileWriteError(std::string(iniPath));
+    if (!stored) throw ProfileWriteError(file.name);
 }
 
 }  // namespace
 
-std::optional<std::string> ResolveProfilePath(std::string_view iniPath) {
-    return ReadPath(iniPath, WritePath(iniPath));
+ProfileFile ResolveProfile(std::string_view iniPath) {
+    ProfileFile file;
+    file.name = std::string(iniPath);
+    const std::string_view name = TrimTrailingBlanks(iniPath);
+    file.bare = IsBareName(name);
+    // Where a write goes: a bare name always into the per-user directory.
+    std::optional<Found> written;
+    if (!file.bare) written = MatchLetterCase(std::string(name));
+    else if (const auto dir = ProfileDirectory()) written = MatchLetterCase(*dir + kPathSeparator + std::string(name));
+    std::optional<Found> read = written;
+    // A bare name missing from the per-user directory may lie in the read-only one.
+    if (file.bare && !(written && written->info.exists)) {
+        if (const auto readOnly = ReadOnlyProfileDirectory()) {
+            Found other = MatchLetterCase(*readOnly + kPathSeparator + std::string(name));
+            if (other.info.exists && other.info.trusted) read = std::move(other);
+        }
+    }
+    if (written) file.writePath = written->path;
+    if (read) {
+        file.readPath = read->path;
+        file.found = read->info.regularFile && read->info.trusted;
+    }
+    return file;
 }
 
-bool ProfileExists(std::string_view iniPath) {
-    const auto path = ResolveProfilePath(iniPath);
-    if (!path) return false;
-    const files::EntryInfo info = files::Inspect(*path);
-    return info.regularFile && info.trusted;
-}
+bool ProfileExists(const ProfileFile& file) { return file.found; }
+
+bool ProfileExists(std::string_view iniPath) { return ProfileExists(ResolveProfile(iniPath)); }
 
 // ---- reading ----
 
-ProfileSnapshot ReadProfile(std::string_view iniPath) {
-    const auto path = ResolveProfilePath(iniPath);
+ProfileSnapshot ReadProfile(const ProfileFile& file) {
     try {
-        auto bytes = path ? files::ReadWholeFile(*path) : std::nullopt;
+        auto bytes = file.readPath ? files::ReadWholeFile(*file.readPath) : std::nullopt;
         return bytes ? ProfileSnapshot::FromContent(profile::TextOfFile(std::move(*bytes))) : ProfileSnapshot();
     } catch (const std::bad_alloc&) {
         // Reading never fails: a file too large for memory is an unreadable one.
@@ -112,12 +113,14 @@ ProfileSnapshot ReadProfile(std::string_view iniPath) {
     }
 }
 
+ProfileSnapshot ReadProfile(std::string_view iniPath) { return ReadProfile(ResolveProfile(iniPath)); }
+
 // ---- writing ----
 
-void EditProfile(std::string_view iniPath, const std::vector<ProfileStep>& steps) {
+void EditProfile(const ProfileFile& target, const std::vector<ProfileStep>& steps) {
     using profile::FileEncoding;
     bool refused = false;
-    Update(iniPath, [&](const std::string& file) -> std::optional<std::string> {
+    Update(target, [&](const std::string& file) -> std::optional<std::string> {
         // New lines in a file the program could not read back would mix two encodings.
         if (!profile::CanRewrite(file)) {
             refused = true;
@@ -136,7 +139,11 @@ void EditProfile(std::string_view iniPath, const std::vector<ProfileStep>& steps
             return std::nullopt;
         return utf16 ? profile::Utf16File(changed, profile::EncodingOf(file) == FileEncoding::Utf16LE) : changed;
     });
-    if (refused) throw ProfileWriteError(std::string(iniPath));
+    if (refused) throw ProfileWriteError(target.name);
+}
+
+void EditProfile(std::string_view iniPath, const std::vector<ProfileStep>& steps) {
+    EditProfile(ResolveProfile(iniPath), steps);
 }
 
 }  // namespace jostl

@@ -1,7 +1,8 @@
-// ApplySteps: all the steps of a save in one walk over the text.
+// ApplySteps: all the steps of a save in two walks over the text, whatever
+// their number.
 //
 // Each step is defined on the text the step before left (ProfileFormat.h).
-// Instead of producing those texts, one walk indexes what the steps can touch
+// Instead of producing those texts, a first walk indexes what the steps can touch
 // in the original, the steps then change a small model of it in order, and a
 // second walk copies the original once into the result with the changes.
 //
@@ -87,9 +88,9 @@ struct EndRef {
     std::string* own = nullptr;
 };
 
-class OnePass {
+class StepModel {
 public:
-    OnePass(std::string_view c, const std::vector<ProfileStep>& steps, std::string_view newLineEnding);
+    StepModel(std::string_view c, const std::vector<ProfileStep>& steps, std::string_view newLineEnding);
     std::string Result(const std::vector<ProfileStep>& steps);
 
 private:
@@ -144,7 +145,7 @@ private:
     bool erasing_ = false;
 };
 
-OnePass::OnePass(std::string_view c, const std::vector<ProfileStep>& steps, std::string_view newLineEnding)
+StepModel::StepModel(std::string_view c, const std::vector<ProfileStep>& steps, std::string_view newLineEnding)
     : c_(c), newLineEnding_(newLineEnding) {
     auto indexOf = [](std::vector<std::string>& list, std::string folded) {
         const auto it = std::find(list.begin(), list.end(), folded);
@@ -173,14 +174,14 @@ OnePass::OnePass(std::string_view c, const std::vector<ProfileStep>& steps, std:
     Index();
 }
 
-int OnePass::MatchName(std::string_view raw) const {
+int StepModel::MatchName(std::string_view raw) const {
     for (std::size_t n = 0; n < names_.size(); ++n)
         if (NameIs(raw, names_[n])) return static_cast<int>(n);
     return -1;
 }
 
 // The first walk: every line once.
-void OnePass::Index() {
+void StepModel::Index() {
     fileValid_ = IsValidUtf8(c_);
     bom_ = ContentStart(c_);
     std::optional<Section> current;
@@ -231,7 +232,7 @@ void OnePass::Index() {
     if (current) CloseSection(*current, invalid, building);
 }
 
-void OnePass::CloseSection(const Section& closed, std::size_t invalid, bool building) {
+void StepModel::CloseSection(const Section& closed, std::size_t invalid, bool building) {
     Section s = closed;
     s.restStartsLF = s.TrailingBlanks() && c_[s.lastNonBlank.next] == '\n';
     if (s.name < 0) fixedInvalid_ += invalid;
@@ -245,13 +246,13 @@ void OnePass::CloseSection(const Section& closed, std::size_t invalid, bool buil
     }
 }
 
-std::string_view OnePass::CurrentEnd(const Line& l) const {
+std::string_view StepModel::CurrentEnd(const Line& l) const {
     const auto it = ends_.find(l.begin);
     return it != ends_.end() ? std::string_view(it->second) : c_.substr(l.end, l.next - l.end);
 }
 
 // What EndLastLine does to the line before new text.
-void OnePass::Complete(const EndRef& ref, std::string_view eol) {
+void StepModel::Complete(const EndRef& ref, std::string_view eol) {
     auto completed = [&](std::string_view end) -> std::optional<std::string> {
         if (end.empty()) return std::string(eol);
         if (end == "\r" && eol == "\r\n") return std::string("\r\n");
@@ -271,7 +272,7 @@ void OnePass::Complete(const EndRef& ref, std::string_view eol) {
 
 // The first original section still there: before the first one never erased
 // only sections of erasable names lie, and the first of each is its primary.
-std::optional<Section> OnePass::FirstSection() const {
+std::optional<Section> StepModel::FirstSection() const {
     std::optional<Section> first = firstKept_;
     for (std::size_t n = 0; n < names_.size(); ++n) {
         const auto& s = primaries_[n].section;
@@ -280,7 +281,7 @@ std::optional<Section> OnePass::FirstSection() const {
     return first;
 }
 
-std::string_view OnePass::Eol() const {
+std::string_view StepModel::Eol() const {
     // An unfinished first line is the only line: the text has no line end.
     std::string_view end;
     if (preambleFirst_) end = CurrentEnd(*preambleFirst_);
@@ -295,7 +296,7 @@ std::string_view OnePass::Eol() const {
     return end.empty() ? newLineEnding_ : end;
 }
 
-EndRef OnePass::LastLine() {
+EndRef StepModel::LastLine() {
     for (auto it = added_.rbegin(); it != added_.rend(); ++it)
         if (it->alive) return {EndRef::Where::Own, {}, &it->entries.back().end};
     // The last section left: the last one never erased or a later one of an erasable name.
@@ -319,7 +320,7 @@ EndRef OnePass::LastLine() {
     return {};
 }
 
-bool OnePass::Utf8() const {
+bool StepModel::Utf8() const {
     std::size_t invalid = fixedInvalid_;
     for (std::size_t n = 0; n < names_.size(); ++n)
         if (!erased_[n]) invalid += nameInvalid_[n];
@@ -328,20 +329,20 @@ bool OnePass::Utf8() const {
     return invalid == 0;
 }
 
-Entry OnePass::NewEntry(std::string key, std::string value, std::string end) const {
+Entry StepModel::NewEntry(std::string key, std::string value, std::string end) const {
     Entry e{std::move(key), std::move(value), std::move(end)};
     e.valid = IsValidUtf8(e.key) && IsValidUtf8(e.value);
     return e;
 }
 
-void OnePass::SetValue(Entry& e, std::string value, std::size_t& invalid) const {
+void StepModel::SetValue(Entry& e, std::string value, std::size_t& invalid) const {
     invalid -= !e.valid;
     e.value = std::move(value);
     e.valid = IsValidUtf8(e.key) && IsValidUtf8(e.value);
     invalid += !e.valid;
 }
 
-void OnePass::Write(const ProfileStep& step, const Prepared& p) {
+void StepModel::Write(const ProfileStep& step, const Prepared& p) {
     // A copy: completing a line end below may change the one it was read from.
     const std::string eol(Eol());
     // Only non-ASCII text depends on the file's encoding.
@@ -392,14 +393,14 @@ void OnePass::Write(const ProfileStep& step, const Prepared& p) {
     added_.push_back(std::move(s));
 }
 
-void OnePass::Erase(int name) {
+void StepModel::Erase(int name) {
     erased_[name] = true;
     for (NewSection& s : added_)
         if (s.alive && NameIs(s.name, names_[name])) s.alive = false;
 }
 
 // Copies whole original lines [from, to), leaving out erased sections.
-void OnePass::CopyOriginal(std::string& out, std::size_t from, std::size_t to) {
+void StepModel::CopyOriginal(std::string& out, std::size_t from, std::size_t to) {
     if (std::none_of(erased_.begin(), erased_.end(), [](bool e) { return e; })) {
         out.append(c_, from, to - from);
         return;
@@ -420,7 +421,7 @@ void OnePass::CopyOriginal(std::string& out, std::size_t from, std::size_t to) {
     if (!erasing_) out.append(c_, run, to - run);
 }
 
-std::string OnePass::Result(const std::vector<ProfileStep>& steps) {
+std::string StepModel::Result(const std::vector<ProfileStep>& steps) {
     std::size_t bound = c_.size();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const ProfileStep& step = steps[i];
@@ -496,7 +497,7 @@ std::string ApplySteps(std::string_view content, const std::vector<ProfileStep>&
 }
 
 std::string ApplySteps(std::string_view content, const std::vector<ProfileStep>& steps, std::string_view newLineEnding) {
-    return OnePass(content, steps, newLineEnding).Result(steps);
+    return StepModel(content, steps, newLineEnding).Result(steps);
 }
 
 }  // namespace jostl

@@ -65,7 +65,8 @@ struct ProfileStep {
 // left: a write replaces the value of the first such key in the first section
 // of the name, or adds the key after the section's last non-blank line, or
 // adds the section at the end; an erase removes every section of the name.
-// Computed in one walk over the text, whatever the number of steps. A text
+// Computed in two walks over the text (one indexes it, one copies it with the
+// changes), whatever the number of steps. A text
 // without a line end gets `newLineEnding`, by default the platform's for new files.
 std::string ApplySteps(std::string_view content, const std::vector<ProfileStep>& steps);
 std::string ApplySteps(std::string_view content, const std::vector<ProfileStep>& steps, std::string_view newLineEnding);

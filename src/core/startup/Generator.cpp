@@ -1,6 +1,6 @@
 #include "Generator.h"
 
-#include "profile/ProfileKeys.h"
+#include "settings/SettingKeys.h"
 #include "platform/PlatformPaths.h"
 #include "profile/Profile.h"
 
@@ -71,7 +71,9 @@ std::vector<ProfileStep> SampleFileSteps() {
     return steps;
 }
 
-void WriteSampleFile(std::string_view iniPath) { EditProfile(iniPath, SampleFileSteps()); }
+void WriteSampleFile(const ProfileFile& file) { EditProfile(file, SampleFileSteps()); }
+
+void WriteSampleFile(std::string_view iniPath) { WriteSampleFile(ResolveProfile(iniPath)); }
 
 std::string SampleFolderWords(const std::vector<std::string>& names) {
     constexpr std::size_t kDesignedWords = std::string_view("the WINDOWS directory").size();
@@ -106,7 +108,7 @@ void FillInstructionScreen(JokeSettings& s, std::string_view defaultTitle) {
 
 void GeneratorMode(JokeSettings& settings, std::string_view defaultTitle) {
     // The instructions tell the user to edit the sample: an existing one is theirs.
-    if (!ProfileExists(kSampleFileName)) WriteSampleFile();
+    if (const ProfileFile sample = ResolveProfile(kSampleFileName); !ProfileExists(sample)) WriteSampleFile(sample);
     FillInstructionScreen(settings, defaultTitle);
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "JokeSettings.h"
+#include "settings/JokeSettings.h"
 #include "profile/Profile.h"
 
 namespace jostl {
@@ -29,6 +29,7 @@ const std::vector<SampleEntry>& SampleFileEntries();
 std::vector<ProfileStep> SampleFileSteps();
 
 // Writes every entry with one store of the file.
+void WriteSampleFile(const ProfileFile& file);
 void WriteSampleFile(std::string_view iniPath = kSampleFileName);
 
 // The folder holding the sample as the instruction screen names it: the first

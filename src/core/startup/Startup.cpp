@@ -3,7 +3,7 @@
 #include "base/StartupMarks.h"
 #include "files/FileSystem.h"
 #include "Generator.h"
-#include "LoadSettings.h"
+#include "settings/LoadSettings.h"
 #include "platform/PlatformPaths.h"
 #include "profile/Profile.h"
 #include "base/Text.h"
@@ -59,11 +59,13 @@ void SettingsStartup(std::string_view exePath, const std::vector<std::string>& a
     if (!args.empty() && !settings.ConfigMode) iniName = IniNameFromArguments(args);
 
     // Paths are kept whole: a path cut at 255 characters would name another file.
-    const std::string besideExe = ExeDirOf(exePath) + iniName;
-    settings.IniPath = ProfileExists(besideExe) ? besideExe : iniName;
+    // Each name is looked up once: loading and the editor's save use what is found.
+    ProfileFile besideExe = ResolveProfile(ExeDirOf(exePath) + iniName);
+    settings.IniFile = ProfileExists(besideExe) ? std::move(besideExe) : ResolveProfile(iniName);
+    settings.IniPath = settings.IniFile.name;
 
-    if (settings.ConfigMode || ProfileExists(settings.IniPath))
-        LoadSettings(settings.IniPath, settings);
+    if (settings.ConfigMode || ProfileExists(settings.IniFile))
+        LoadSettings(settings.IniFile, settings);
     else
         GeneratorMode(settings, defaultTitle);
     startup_marks::Mark("settings");

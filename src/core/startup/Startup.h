@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "JokeSettings.h"
+#include "settings/JokeSettings.h"
 
 namespace jostl {
 
@@ -28,7 +28,7 @@ CommandLineQuestion QuestionAsked(const std::vector<std::string>& args);
 // followed by one blank, which file lookup disregards.
 std::string IniNameFromArguments(const std::vector<std::string>& args);
 
-// Fills `settings` (ConfigMode and IniPath included) through LoadSettings or
+// Fills `settings` (ConfigMode, IniPath and IniFile included) through LoadSettings or
 // GeneratorMode. Only the sample writer can throw (ProfileWriteError).
 void SettingsStartup(std::string_view exePath, const std::vector<std::string>& args, JokeSettings& settings);
 

@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "capture/ScreenCapture.h"
-#include "startup/DesktopSession.h"
+#include "process/PhotographRefusals.h"
+#include "process/ScreenAccess.h"
 
 // The way in a Wayland session: the desktop is photographed once, before any
 // window of the program exists (so none is in the picture), and the dialog is

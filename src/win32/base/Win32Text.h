@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view wide);
+#include "base/WideText.h"
+
+using jostl::Narrow;
+using jostl::Widen;
 
 // A window's text, and setting it from UTF-8.
 std::string WindowText(HWND hwnd);

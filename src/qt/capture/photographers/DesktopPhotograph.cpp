@@ -3,7 +3,7 @@
 #include "capture/photographers/KWinScreenShot.h"
 #include "capture/photographers/PortalScreenshot.h"
 #include "capture/photographers/WlrScreenCopy.h"
-#include "startup/DesktopSession.h"
+#include "process/PhotographRefusals.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "platform/PlatformPaths.h"
-#include "startup/DesktopSession.h"
+#include "process/PhotographRefusals.h"
 #include "x11/Xcb.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <string>
 #include <utility>
 
-#include "startup/DesktopSession.h"
+#include "process/PhotographRefusals.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "profile/ProfileFile.h"
+
 namespace jostl {
 
 constexpr std::size_t kTextLimit = 255;        // every text field
@@ -37,6 +39,7 @@ struct JokeSettings {
     std::array<FontSlot, kLineCount> Fonts;
     bool ConfigMode = false;
     std::string IniPath;
+    ProfileFile IniFile;  // IniPath resolved at start-up, for loading and saving
 };
 
 // Stores a text cut to `limit` characters: texts are cut, never rejected.

@@ -7,9 +7,9 @@
 
 namespace jostl {
 
-void LoadSettings(std::string_view iniPath, JokeSettings& s) {
+void LoadSettings(const ProfileFile& iniFile, JokeSettings& s) {
     // One reading of the file serves every key; each value stays independent.
-    const ProfileSnapshot file = ReadProfile(iniPath);
+    const ProfileSnapshot file = ReadProfile(iniFile);
     for (const SettingKey& k : SettingKeys()) {
         const auto text = [&] { return file.ReadText(k.section, k.key, k.defaultText); };
         switch (k.setting) {
@@ -30,5 +30,7 @@ void LoadSettings(std::string_view iniPath, JokeSettings& s) {
         }
     }
 }
+
+void LoadSettings(std::string_view iniPath, JokeSettings& settings) { LoadSettings(ResolveProfile(iniPath), settings); }
 
 }  // namespace jostl

@@ -1,8 +1,8 @@
-#include "ProfileKeys.h"
+#include "SettingKeys.h"
 
 #include <stdexcept>
 
-#include "startup/JokeSettings.h"
+#include "JokeSettings.h"
 
 namespace jostl {
 
