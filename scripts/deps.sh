@@ -18,7 +18,8 @@ test_pkgs=("${package_pkgs[@]}" clang libclang-rt-14-dev libgtest-dev python3 x1
 # The X11 desktops the photograph is tested on (tests/e2e/desktops.py): window
 # managers and compositors, their notification daemons, a sender.
 desktop_pkgs=(xfwm4 xfce4-notifyd marco mate-settings-daemon-common mutter kwin-x11 picom i3-wm fluxbox icewm
-              metacity dunst libnotify-bin dbus-daemon dbus-bin)
+              metacity dunst libnotify-bin dbus-daemon dbus-bin
+              xserver-xorg-core xserver-xorg-video-dummy)  # the last two: an X server with an output per monitor
 test_pkgs+=("${desktop_pkgs[@]}")
 # The Windows program: MinGW-w64 (posix threads) and windres.
 windows_pkgs=(cmake ninja-build make ccache g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)

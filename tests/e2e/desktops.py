@@ -30,13 +30,17 @@ DESKTOPS = {
     "i3": dict(run=[["i3", "-c", "{i3_config}"]], composited=False, packages=["i3-wm"], minimises=False),
     "fluxbox": dict(run=[["fluxbox", "-no-slit", "-no-toolbar"]], composited=False, packages=["fluxbox"]),
     "icewm": dict(run=[["icewm", "--replace"]], composited=False, packages=["icewm"]),
-    "metacity": dict(run=[["metacity", "--sm-disable"]], composited=False, packages=["metacity"]),
+    # dunst shows bubbles over full-screen windows unless told otherwise
+    # (its rule `fullscreen = show`); here as a user who asks it to hold them
+    # while the active window is full screen, which the backdrop must be.
+    "metacity": dict(run=[["metacity", "--sm-disable"]], composited=False, packages=["metacity"],
+                     dunstrc="[fullscreen_delay_everything]\n    fullscreen = delay\n"),
 }
 for name, d in DESKTOPS.items():
     d.setdefault("notifier", ["dunst"])
     d.setdefault("minimises", True)  # i3 has no iconic state
     # Where the bubble, covered, is not raised again by its daemon.
-    d.setdefault("bubble_below", name in ("xfwm4", "marco", "picom"))
+    d.setdefault("bubble_below", name in ("xfwm4", "marco", "picom") or "dunstrc" in d)
     d["packages"] = d["packages"] + ([] if d["notifier"] == [XFCE_NOTIFYD] else ["dunst"]) + ["libnotify-bin"]
 
 
@@ -156,6 +160,10 @@ def start_desktop(s, name):
             s.wait_for(lambda: x.selection_owned("_NET_WM_CM_S0"), 20, name + " does not composite")
     finally:
         x.close()
+    if "dunstrc" in d:
+        os.makedirs(os.path.join(s.config_home, "dunst"), exist_ok=True)
+        with open(os.path.join(s.config_home, "dunst", "dunstrc"), "w") as f:
+            f.write(d["dunstrc"])
     s.procs.append(subprocess.Popen(d["notifier"], env=s.env, stdout=log, stderr=log))
     s.wait_for(lambda: notifier_ready(s), 20, "no notification daemon on the bus")
     time.sleep(0.5)  # a desktop that has just started settles its own windows

@@ -61,6 +61,90 @@ def start_xvfb(width, height, extra_args=()):
     return proc, read_display(displayfd_r, "Xvfb")
 
 
+XORG_DUMMY = """Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 256000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    Modeline "{mode}" {clock:.2f} {w} {hs} {he} {ht} {h} {vs} {ve} {vt} -hsync +vsync
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual {width} {height}
+    EndSubSection
+EndSection
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+"""
+
+
+def xorg_outputs_missing():
+    """Why a server with an output per monitor cannot start here; empty when it can."""
+    if not shutil.which("Xorg") or not os.path.exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"):
+        return "Xorg and its dummy driver are not installed"
+    return "" if os.geteuid() == 0 else "Xorg's dummy driver needs root"
+
+
+def start_xorg_outputs(tmp, outputs):
+    """Starts a private Xorg on the dummy driver with one connected output per
+    (width, height, x, y, primary) of `outputs`, in that order: monitors as the
+    window managers that go by outputs (xfwm4, KWin) see real ones, where a
+    monitor split off Xvfb's one output is none to them. Returns (process,
+    display name); the pointer rests at the screen's centre, as at a start."""
+    w, h = outputs[0][:2]
+    if any(o[:2] != (w, h) for o in outputs):
+        raise ValueError("the outputs share one size")
+    width, height = max(o[0] + o[2] for o in outputs), max(o[1] + o[3] for o in outputs)
+    mode = "%dx%d" % (w, h)
+    conf = os.path.join(tmp, "xorg.conf")
+    with open(conf, "w") as f:
+        # A 60 Hz mode with a CRT's blanking: the server refuses narrower ones.
+        blank = (w * 3 // 10 + 7) // 8 * 8
+        f.write(XORG_DUMMY.format(mode=mode, clock=(w + blank) * (h + 30) * 60 / 1e6, w=w, hs=w + blank // 6,
+                                  he=w + blank // 2, ht=w + blank, h=h, vs=h + 3, ve=h + 7, vt=h + 30,
+                                  width=width, height=height))
+    confdir = os.path.join(tmp, "xorg.conf.d")
+    os.makedirs(confdir, exist_ok=True)
+    r, wfd = os.pipe()
+    proc = subprocess.Popen(["Xorg", "-displayfd", str(wfd), "-config", conf, "-configdir", confdir,
+                             "-logfile", os.path.join(tmp, "xorg.log"), "-nolisten", "tcp", "-noreset",
+                             "-novtswitch", "-sharevts"],
+                            pass_fds=(wfd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(wfd)
+    try:
+        display = read_display(r, "Xorg")
+        env = dict(os.environ, DISPLAY=display)
+        args = ["xrandr", "--fb", "%dx%d" % (width, height)]
+        for i, (_, _, x, y, primary) in enumerate(outputs):
+            name = "DUMMY%d" % i
+            if i:
+                subprocess.run(["xrandr", "--addmode", name, mode], env=env, check=True)
+            args += ["--output", name, "--mode", mode, "--pos", "%dx%d" % (x, y)] + (["--primary"] if primary else [])
+        subprocess.run(args, env=env, check=True)
+        # Probed once more: the driver tells an output connected only once
+        # it has a mode, and clients that read the last probe's state (GDK's,
+        # so xfwm4's) would see the others' outputs disconnected.
+        subprocess.run(["xrandr", "--query"], env=env, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["xdotool", "mousemove", str(width // 2), str(height // 2)], env=env, check=True)
+    except BaseException:
+        proc.kill()
+        proc.wait()
+        raise
+    return proc, display
+
+
 def read_display(displayfd, server):
     """The display name an X server started with -displayfd writes; closes the pipe."""
     number = b""
@@ -76,9 +160,12 @@ def read_display(displayfd, server):
 
 
 class Session:
-    def __init__(self, width=1024, height=768, window_manager=False, exe=None, env=None, xvfb_args=(), monitors=()):
+    def __init__(self, width=1024, height=768, window_manager=False, exe=None, env=None, xvfb_args=(), monitors=(),
+                 outputs=()):
         """monitors: (name, geometry, outputs) for `xrandr --setmonitor` to split the screen
-        before the window manager starts; a name starting with "*" is the primary."""
+        before the window manager starts; a name starting with "*" is the primary.
+        outputs: (width, height, x, y, primary) of each monitor, for
+        an X server with an output per monitor (start_xorg_outputs) in place of Xvfb."""
         self.tmp = tempfile.mkdtemp(prefix="jostl-e2e-")
         self.config_home = os.path.join(self.tmp, "config")
         self.profile_dir = os.path.join(self.config_home, "jostl")
@@ -86,7 +173,10 @@ class Session:
         self.exe = exe or JOSTL
         self.procs = []
         self.app = None
-        self.xvfb, self.display = start_xvfb(width, height, xvfb_args)
+        if outputs:
+            self.xvfb, self.display = start_xorg_outputs(self.tmp, outputs)
+        else:
+            self.xvfb, self.display = start_xvfb(width, height, xvfb_args)
         self.env = dict(os.environ, DISPLAY=self.display, XDG_CONFIG_HOME=self.config_home,
                         HOME=self.tmp, QT_QPA_PLATFORM="xcb")
         self.env.pop("QT_SCALE_FACTOR", None)
@@ -167,6 +257,14 @@ class Session:
             cmd += ["--pid", str(self.app.pid)]
         out = subprocess.run(cmd, env=self.env, capture_output=True, text=True).stdout
         return [int(w) for w in out.split()]
+
+    def task_bar_entries(self, name_regex="^Prank Test$"):
+        """The windows so named that a task bar lists: those the window manager
+        names its clients (a withdrawn one, as the hidden dialog, is none of them)."""
+        out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=self.env, capture_output=True,
+                             text=True).stdout
+        clients = {int(w, 16) for w in out.split("#", 1)[-1].replace(",", " ").split() if w.startswith("0x")}
+        return [w for w in self.windows(name_regex, visible=False) if w in clients]
 
     def wait_window(self, name_regex, timeout=15):
         return self.wait_for(lambda: self.windows(name_regex), timeout,

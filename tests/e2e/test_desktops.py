@@ -11,6 +11,7 @@ import time
 import unittest
 
 import desktops
+import harness
 from harness import Session, main
 from test_joke_screen import BUTTON, DH, DW, button_at, pattern, uniform
 
@@ -87,18 +88,10 @@ def start_joke(s, timeout=30):
     return s.wait_for(drawn, timeout, "nothing shows where the dialog stands")
 
 
-def task_bar_entries(s):
-    """The program's windows a task bar lists: those the window manager names
-    its clients (the withdrawn dialog is none of them)."""
-    out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=s.env, capture_output=True, text=True).stdout
-    clients = {int(w, 16) for w in out.split("#", 1)[-1].replace(",", " ").split() if w.startswith("0x")}
-    return [w for w in s.windows("^Prank Test$", visible=False) if w in clients]
-
-
 def minimised(s):
     """Every task bar entry iconic: some managers (mutter) keep such windows mapped."""
     states = [subprocess.run(["xprop", "-id", str(w), "WM_STATE"], env=s.env, capture_output=True, text=True).stdout
-              for w in task_bar_entries(s)]
+              for w in s.task_bar_entries()]
     return states and all("Iconic" in state for state in states)
 
 
@@ -221,7 +214,7 @@ class Desktop:
             # A click outside minimises; a restore brings the same picture, and Enter quits.
             s.click(L - 20, T + 50)
             s.wait_for(lambda: minimised(s), 10, "a click outside did not minimise")
-            for w in task_bar_entries(s):
+            for w in s.task_bar_entries():
                 s.xdotool("windowactivate", w)
             s.wait_for(lambda: s.screenshot().data == frozen.data, 15, "the restored screen is not the frozen one")
             wait_keyboard(s, (0, 0, W, H))
@@ -229,47 +222,68 @@ class Desktop:
         self.assertEqual(s.wait_exit(), 0)
 
 
-class TwoMonitorsUnderIceWM(unittest.TestCase):
-    """IceWM's task bar on the primary monitor stays under the frozen screen
-    (nothing of it ticks on), a click on the other monitor minimises every
-    window; after a restore the same picture, and Enter quits."""
+class TwoMonitors:
+    """Two monitors, the primary on the right: the dialog, and the backdrop
+    full screen, on the primary, a cover full screen on the other; nothing
+    (IceWM's task bar, its clock) moves over the frozen screen; a click on
+    the other monitor minimises every window; after a restore the same
+    picture, the keyboard the backdrop's, and Enter quits. The subclasses
+    name the desktop and how its X server makes the monitors."""
+    name = None
     MONITORS = (("Left", "1024/270x768/203+0+0", "screen"), ("*Right", "1024/270x768/203+1024+0", "none"))
+    OUTPUTS = ((1024, 768, 0, 0, False), (1024, 768, 1024, 0, True))  # the first output is not the primary
+    BACKDROP, COVER = (1024, 0, 1024, 768), (0, 0, 1024, 768)
 
-    def joke(self):
-        if desktops.missing("icewm"):
-            self.skipTest("not installed: " + " ".join(desktops.missing("icewm")))
-        s = Session(2048, 768, monitors=self.MONITORS)
+    def session(self):
+        return Session(2048, 768, monitors=self.MONITORS)
+
+    def test_both_monitors_minimise_restore_and_enter(self):
+        if desktops.missing(self.name):
+            self.skipTest("not installed: " + " ".join(desktops.missing(self.name)))
+        s = self.session()
         self.addCleanup(s.close)
         s.write_profile("JOSTL.ini", PROFILE)
-        desktops.start_desktop(s, "icewm")
+        desktops.start_desktop(s, self.name)
         s.start()
-        s.wait_for(lambda: len([w for w in s.windows() if s.geometry(w)[2:] == (1024, 768)]) >= 2, 30,
-                   "both monitors are not covered")
-        return s, s.wait_settled((0, 0, 2048, 768))
-
-    def minimise_and_restore(self, s):
+        try:
+            s.wait_for(lambda: {self.BACKDROP, self.COVER} <= set(map(s.geometry, s.windows())), 30, "")
+        except AssertionError:
+            self.fail("the backdrop and the cover are not each on their own monitor: %s" % sorted(
+                g for g in map(s.geometry, s.windows()) if g[2] >= 1024))
+        frozen = s.wait_settled((0, 0, 2048, 768))
+        time.sleep(2.5)  # a task bar's clock would have moved on
+        self.assertTrue(s.screenshot().data == frozen.data, "something moves over the frozen screen")
         s.click(500, 300)  # on the other monitor
         s.wait_for(lambda: not s.windows(), 10, "a click on the other monitor did not minimise everything")
-        for w in task_bar_entries(s):
+        for w in s.task_bar_entries():
             s.xdotool("windowactivate", w)
-
-    def test_task_bar_and_minimise(self):
-        s, frozen = self.joke()
-        time.sleep(2.5)  # the task bar's clock would have moved on
-        self.assertTrue(s.screenshot().data == frozen.data, "something moves over the frozen screen")
-        self.minimise_and_restore(s)
-
-    # Since the covers come back mapped afresh once the backdrop is active
-    # again, IceWM keeps its task bar over the restored backdrop, and now and
-    # then keeps the keyboard itself.
-    @unittest.skip("IceWM, two monitors, after a restore: task bar over the backdrop, keyboard at times IceWM's")
-    def test_after_a_restore_the_task_bar_stays_under_and_enter_quits(self):
-        s, frozen = self.joke()
-        self.minimise_and_restore(s)
         s.wait_for(lambda: s.screenshot().data == frozen.data, 10, "the restored screen is not the frozen one")
-        wait_keyboard(s, (1024, 0, 1024, 768))
+        wait_keyboard(s, self.BACKDROP)
         s.key("Return")
         self.assertEqual(s.wait_exit(), 0)
+
+
+class TwoMonitorsUnderIceWM(TwoMonitors, unittest.TestCase):
+    name = "icewm"
+
+
+class TwoOutputs(TwoMonitors):
+    """xfwm4 and KWin know monitors by their outputs: one split off Xvfb's
+    single output is none to them."""
+
+    def session(self):
+        why = harness.xorg_outputs_missing()
+        if why:
+            self.skipTest(why)
+        return Session(outputs=self.OUTPUTS)
+
+
+class TwoMonitorsUnderXfwm4(TwoOutputs, unittest.TestCase):
+    name = "xfwm4"
+
+
+class TwoMonitorsUnderKWin(TwoOutputs, unittest.TestCase):
+    name = "kwin"
 
 
 for _name in desktops.DESKTOPS:

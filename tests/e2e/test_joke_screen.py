@@ -252,7 +252,7 @@ class WithOpenbox(JokeScreen, unittest.TestCase):
         s.wait_for(lambda: not s.windows(), 10, "the program's windows are still visible")
         self.assertTrue(outside_equal(s.screenshot(), before, (0, 0, 0, 0)), "the real desktop is not back")
         s.set_root_picture(pattern(W, H, 99))  # the desktop changes meanwhile
-        for w in s.windows("^Prank Test$", visible=False):  # as a task bar would
+        for w in s.task_bar_entries():  # as a task bar would
             s.xdotool("windowactivate", w)
         wait_backdrop(s)
         # The whole frozen screen, the dialog's lines and live buttons included.

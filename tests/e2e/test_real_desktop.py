@@ -250,7 +250,7 @@ class EveryMonitor(unittest.TestCase):
         time.sleep(1)
         self.assertFalse(s.windows(), "a window of the joke came back by itself")
         self.change_desktop(s)
-        for w in s.windows("^Prank Test$", visible=False):  # as a task bar would
+        for w in s.task_bar_entries():  # as a task bar would
             s.xdotool("windowactivate", w)
         self.wait_frozen(s, before, "restoring did not freeze every monitor")
         # Both monitors as they were, the dialog's lines and buttons included.

@@ -41,6 +41,7 @@ void TAnnoyForm::ShowOnScreen() {
     const QSize client = QSize(outer.width, outer.height).shrunkBy(frame.value_or(QMargins()));
     // Centred on the primary screen, wherever that monitor stands.
     if (QScreen* s = QGuiApplication::primaryScreen()) {
+        designedScreen_ = s;
         setScreen(s);
         const jostl::Rect r = CentredOn(*s);
         const QPoint outer(r.left, r.top);
@@ -58,6 +59,7 @@ void TAnnoyForm::ShowOnScreen() {
 
 void TAnnoyForm::PlaceUnshown(QScreen* s) {
     if (s) {
+        designedScreen_ = s;
         setScreen(s);
         const jostl::Rect outer = CentredOn(*s);
         setGeometry(outer.left, outer.top, outer.width, outer.height);
@@ -125,10 +127,13 @@ void TAnnoyForm::moveEvent(QMoveEvent*) {
 }
 
 // The client area inside the frame as it is now, centred as designed; asked
-// for the client's own place, so no manager's idea of gravity moves it.
+// for the client's own place, so no manager's idea of gravity moves it. On
+// the monitor it was put on: while KWin frames it, its frame stands for a
+// moment at the desktop's origin, on another monitor, and a fit there would
+// make that lasting.
 void TAnnoyForm::FitOuterSize(jostl::Size outer) {
     QRect target(geometry().marginsAdded(Frame()).topLeft(), QSize(outer.width, outer.height));
-    if (const QScreen* s = screen()) {
+    if (const QScreen* s = designedScreen_ ? designedScreen_.data() : screen()) {
         const jostl::Rect r = CentredOn(*s);
         target.moveTopLeft(QPoint(r.left, r.top));
     }

@@ -1,5 +1,7 @@
 #pragma once
 #include <QAbstractNativeEventFilter>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
 
 #include "forms/DesignedForm.h"
@@ -54,4 +56,6 @@ private:
     bool activationExpected_ = false;  // a window manager runs: it frames and activates it once mapped
     bool composited_ = false;          // a compositor draws the screen
     bool checkPending_ = false;
+    // Where it was put: the monitor it is fitted back to.
+    QPointer<QScreen> designedScreen_;
 };

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+
+#include <set>
 
 #include "capture/ScreenCapture.h"
 #include "windows/DesktopSurface.h"
@@ -49,7 +52,10 @@ void TMonitorCover::ShowCover() {
         backgroundOffered_ = true;
         SetBackgroundPicture(*this, picture_);  // elsewhere the first paint shows it
     }
-    showFullScreen();
+    // Full screen, but not asked to be activated as showFullScreen() would:
+    // the keyboard is the backdrop's.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+    setVisible(true);
 }
 
 void TMonitorCover::resizeEvent(QResizeEvent*) {
@@ -77,7 +83,11 @@ constexpr int kHandOverMs = 150;
 // A window per monitor. They go with the owner's minimise, hidden rather
 // than minimised (a minimised window comes back only by asking to be
 // activated, which takes the keyboard), and come back, mapped afresh, once
-// the owner is active again; a cover never keeps the keyboard from it.
+// the owner is active again; a cover never keeps the keyboard from it. A
+// manager that makes every new window active (IceWM) does so even with a
+// cover that takes no keyboard, and then keeps the keyboard and its task bar
+// over the backdrop: once a cover mapped afresh is on the screen, the owner
+// asks to be active again.
 class WindowCovers : public MonitorCovers {
 public:
     WindowCovers(std::vector<TMonitorCover*> covers, QWidget* owner) : covers_(std::move(covers)), owner_(owner) {
@@ -97,10 +107,25 @@ protected:
         if (owner_ && watched == owner_) {
             if (event->type() == QEvent::WindowStateChange && owner_->isMinimized() && !minimised_) {
                 minimised_ = true;
+                remapped_.clear();
                 for (TMonitorCover* cover : covers_) cover->hide();
             } else if (event->type() == QEvent::WindowActivate && minimised_) {
                 minimised_ = false;
                 Show();
+                for (TMonitorCover* cover : covers_) {
+                    if (QWindow* window = cover->windowHandle(); window && cover->isVisible()) {
+                        window->installEventFilter(this);
+                        remapped_.insert(window);
+                    }
+                }
+            }
+        } else if (event->type() == QEvent::Expose && remapped_.count(watched)) {
+            if (static_cast<QWindow*>(watched)->isExposed()) {
+                remapped_.erase(watched);
+                // Asked of the window itself: the toolkit may not yet know
+                // the backdrop lost the keyboard, and would then skip it.
+                if (owner_ && owner_->isVisible() && !owner_->isMinimized() && !minimised_ && owner_->windowHandle())
+                    owner_->windowHandle()->requestActivate();
             }
         } else if (event->type() == QEvent::WindowActivate) {
             // Given the keyboard (a desktop that focuses every new window, or
@@ -121,6 +146,7 @@ private:
     std::vector<TMonitorCover*> covers_;  // owned by the owner window
     QPointer<QWidget> owner_;
     bool minimised_ = false;
+    std::set<QObject*> remapped_;  // the covers' windows shown again, not yet on the screen
 };
 
 }  // namespace
