@@ -260,11 +260,17 @@ class Session:
 
     def task_bar_entries(self, name_regex="^Prank Test$"):
         """The windows so named that a task bar lists: those the window manager
-        names its clients (a withdrawn one, as the hidden dialog, is none of them)."""
+        names its clients (a withdrawn one, as the hidden dialog, is none of
+        them) and that do not ask to be left out of task bars."""
         out = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], env=self.env, capture_output=True,
                              text=True).stdout
         clients = {int(w, 16) for w in out.split("#", 1)[-1].replace(",", " ").split() if w.startswith("0x")}
-        return [w for w in self.windows(name_regex, visible=False) if w in clients]
+
+        def listed(w):
+            state = subprocess.run(["xprop", "-id", str(w), "_NET_WM_STATE"], env=self.env, capture_output=True,
+                                   text=True).stdout
+            return w in clients and "_NET_WM_STATE_SKIP_TASKBAR" not in state
+        return [w for w in self.windows(name_regex, visible=False) if listed(w)]
 
     def wait_window(self, name_regex, timeout=15):
         return self.wait_for(lambda: self.windows(name_regex), timeout,

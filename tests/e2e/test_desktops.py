@@ -253,6 +253,8 @@ class TwoMonitors:
         frozen = s.wait_settled((0, 0, 2048, 768))
         time.sleep(2.5)  # a task bar's clock would have moved on
         self.assertTrue(s.screenshot().data == frozen.data, "something moves over the frozen screen")
+        # One joke, one task bar entry: the cover is part of the backdrop.
+        self.assertEqual(len(s.task_bar_entries()), 1, "a task bar lists the cover as a window of its own")
         s.click(500, 300)  # on the other monitor
         s.wait_for(lambda: not s.windows(), 10, "a click on the other monitor did not minimise everything")
         for w in s.task_bar_entries():

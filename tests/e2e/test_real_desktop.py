@@ -245,6 +245,8 @@ class EveryMonitor(unittest.TestCase):
         wait_joke_screen(s, left=PL)
         self.wait_left_cover(s)
         frozen = s.wait_settled((0, 0, SW, H))
+        # One joke, one task bar entry: the cover is part of the backdrop.
+        self.assertEqual(len(s.task_bar_entries()), 1, "a task bar lists the cover as a window of its own")
         s.click(500, 300)  # on the left monitor
         s.wait_for(lambda: not s.windows(), 10, "the program's windows are still visible")
         time.sleep(1)

@@ -16,6 +16,7 @@
 #include "windows/DesktopSurface.h"
 #include "windows/FrozenPicture.h"
 #include "windows/WaylandCovers.h"
+#include "x11/WindowDecorations.h"
 #include "x11/XcbPicture.h"
 
 TMonitorCover::TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> capture, QWidget* owner)
@@ -52,6 +53,7 @@ void TMonitorCover::ShowCover() {
         backgroundOffered_ = true;
         SetBackgroundPicture(*this, picture_);  // elsewhere the first paint shows it
     }
+    if (!isVisible()) SkipTaskBar(*this);
     // Full screen, but not asked to be activated as showFullScreen() would:
     // the keyboard is the backdrop's.
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowFullScreen);

@@ -37,6 +37,16 @@ void AskToFloat(QWidget& window) {
     xcb_flush(c);
 }
 
+void SkipTaskBar(QWidget& window) {
+    xcb_connection_t* c = XcbConnection();
+    if (!c) return;
+    const auto atoms = XcbAtoms<3>(c, {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    // Qt adds its own states (full screen) to these as the window maps.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()), atoms[0],
+                        XCB_ATOM_ATOM, 32, 2, &atoms[1]);
+    xcb_flush(c);
+}
+
 void AskForNoShadow(QWidget& window) {
     xcb_connection_t* c = XcbConnection();
     if (!c) return;

@@ -17,6 +17,12 @@ void AskToFloat(QWidget& window);
 // be photographed with it. Before the window is shown.
 void AskForNoShadow(QWidget& window);
 
+// Asks task bars and pagers to leave `window` out: a cover is part of the
+// joke's one window, not a window of its own. The window manager drops the
+// state when it withdraws a window, so this goes before every map of it; no
+// effect outside X11.
+void SkipTaskBar(QWidget& window);
+
 // Asks the window manager to iconify `window`, as ICCCM says: some (IceWM)
 // do not for the toolkit's request on a full-screen window. No effect
 // outside X11.
