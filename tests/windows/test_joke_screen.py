@@ -47,13 +47,19 @@ class JokeScreen(unittest.TestCase):
 
     def test_outside_the_dialog_the_frozen_screen_is_the_desktop_before_start(self):
         shot = self.start_joke()
+
+        def same_row(y, x0, x1, side):
+            if shot.region(x0, y, x1 - x0, 1) == self.before.region(x0, y, x1 - x0, 1):
+                return
+            off = [x for x in range(x0, x1) if shot.pixel(x, y) != self.before.pixel(x, y)]
+            self.fail("row %d%s: %d pixels from x %d to %d are not the desktop's (the first is %r)" %
+                      (y, side, len(off), off[0], off[-1], shot.pixel(off[0], y)))
         for y in range(0, 768):
             if T <= y < T + H:
-                self.assertEqual(shot.region(0, y, L, 1), self.before.region(0, y, L, 1), "row %d, left" % y)
-                self.assertEqual(shot.region(L + W, y, 1024 - L - W, 1), self.before.region(L + W, y, 1024 - L - W, 1),
-                                 "row %d, right" % y)
+                same_row(y, 0, L, ", left")
+                same_row(y, L + W, 1024, ", right")
             else:
-                self.assertEqual(shot.region(0, y, 1024, 1), self.before.region(0, y, 1024, 1), "row %d" % y)
+                same_row(y, 0, 1024, "")
         # The desktop changes underneath; the picture does not.
         self.s.set_root_picture(Image(1024, 768, bytes(1024 * 768 * 3)))
         time.sleep(0.5)
