@@ -85,19 +85,25 @@ JokeSettings Sample() {
     return s;
 }
 
-struct Joke {
-    explicit Joke(JokeSettings s = Sample()) : settings(std::move(s)), screen(settings, program, dialog, backdrop) {
+// The joke's parts before any step: for flows that set the windows up first.
+struct Parts {
+    explicit Parts(JokeSettings s = Sample()) : settings(std::move(s)), screen(settings, program, dialog, backdrop) {}
+    JokeSettings settings;
+    FakeProgram program;
+    FakeDialog dialog;
+    FakeBackdrop backdrop;
+    JokeScreen screen;
+};
+
+// The joke past its first paints.
+struct Joke : Parts {
+    explicit Joke(JokeSettings s = Sample()) : Parts(std::move(s)) {
         screen.DialogCreate();
         screen.BackdropCreate();
         screen.DialogPainted();
         screen.BackdropPainted();
     }
     Point At(ControlId b) { return backdrop.buttons[b].place; }
-    JokeSettings settings;
-    FakeProgram program;
-    FakeDialog dialog;
-    FakeBackdrop backdrop;
-    JokeScreen screen;
 };
 
 KeyPress Char(char32_t c, bool alt = false, bool ctrl = false) {
@@ -116,106 +122,90 @@ KeyPress Char(char32_t c, bool alt = false, bool ctrl = false) {
 // the patience to run out.
 TEST(JokeFlow, TheDialogIsPhotographedOnlyInItsDesignedSizeOrAfterPatience) {
     for (const bool answered : {true, false}) {
-        JokeSettings s = Sample();
-        FakeProgram program;
-        FakeDialog dialog;
-        FakeBackdrop backdrop;
-        JokeScreen screen(s, program, dialog, backdrop);
-        dialog.bounds = {285, 290, 455, 208};  // framed after mapping
-        screen.DialogCreate();
-        screen.BackdropCreate();
-        screen.DialogPainted();
-        EXPECT_EQ(dialog.fits, std::vector<Size>{(Size{453, 188})});
-        EXPECT_EQ(dialog.patience, kFitPatienceMs);
-        screen.DialogPainted();  // a paint before the answer: still waiting, asked once
-        EXPECT_EQ(dialog.fits.size(), 1u);
-        EXPECT_TRUE(backdrop.photographs.empty());
+        Parts j;
+        j.dialog.bounds = {285, 290, 455, 208};  // framed after mapping
+        j.screen.DialogCreate();
+        j.screen.BackdropCreate();
+        j.screen.DialogPainted();
+        EXPECT_EQ(j.dialog.fits, std::vector<Size>{(Size{453, 188})});
+        EXPECT_EQ(j.dialog.patience, kFitPatienceMs);
+        j.screen.DialogPainted();  // a paint before the answer: still waiting, asked once
+        EXPECT_EQ(j.dialog.fits.size(), 1u);
+        EXPECT_TRUE(j.backdrop.photographs.empty());
         if (answered) {
-            dialog.bounds = {285, 290, 453, 188};
-            screen.DialogResized();  // judged by the paint it asks for
-            EXPECT_EQ(dialog.repaints, 1);
+            j.dialog.bounds = {285, 290, 453, 188};
+            j.screen.DialogResized();  // judged by the paint it asks for
+            EXPECT_EQ(j.dialog.repaints, 1);
             // It keeps its place for a few frames first.
-            for (int check = 0; check < kQuietChecks; ++check) screen.DialogPainted();
-            EXPECT_EQ(dialog.checksAsked, kQuietChecks);
-            EXPECT_TRUE(backdrop.photographs.empty());
+            for (int check = 0; check < kQuietChecks; ++check) j.screen.DialogPainted();
+            EXPECT_EQ(j.dialog.checksAsked, kQuietChecks);
+            EXPECT_TRUE(j.backdrop.photographs.empty());
         } else {
-            screen.FitPatienceOver();
-            EXPECT_EQ(dialog.repaints, 1);
+            j.screen.FitPatienceOver();
+            EXPECT_EQ(j.dialog.repaints, 1);
         }
-        screen.DialogPainted();
-        EXPECT_EQ(backdrop.photographs.size(), 1u) << answered;
-        EXPECT_TRUE(backdrop.shown);
+        j.screen.DialogPainted();
+        EXPECT_EQ(j.backdrop.photographs.size(), 1u) << answered;
+        EXPECT_TRUE(j.backdrop.shown);
     }
 }
 
 // A manager that answers in steps (resized first, moved later, or a size
 // still framed otherwise) is asked again, a few times at most.
 TEST(JokeFlow, AnAnswerInAnotherSizeIsAskedAgainAFewTimes) {
-    JokeSettings s = Sample();
-    FakeProgram program;
-    FakeDialog dialog;
-    FakeBackdrop backdrop;
-    JokeScreen screen(s, program, dialog, backdrop);
-    dialog.bounds = {285, 270, 455, 210};
-    screen.DialogCreate();
-    screen.BackdropCreate();
+    Parts j;
+    j.dialog.bounds = {285, 270, 455, 210};
+    j.screen.DialogCreate();
+    j.screen.BackdropCreate();
     for (int answer = 0; answer < kMostFits + 2; ++answer) {
-        screen.DialogPainted();
-        dialog.bounds = {285, 270, 453, 188};
-        screen.DialogResized();  // the designed size, not yet centred
+        j.screen.DialogPainted();
+        j.dialog.bounds = {285, 270, 453, 188};
+        j.screen.DialogResized();  // the designed size, not yet centred
     }
-    EXPECT_EQ(dialog.fits.size(), std::size_t(kMostFits));
-    EXPECT_TRUE(backdrop.photographs.empty());
-    dialog.bounds = {285, 290, 453, 188};
-    for (int check = 0; check <= kQuietChecks; ++check) screen.DialogPainted();
-    EXPECT_EQ(backdrop.photographs.size(), 1u);
+    EXPECT_EQ(j.dialog.fits.size(), std::size_t(kMostFits));
+    EXPECT_TRUE(j.backdrop.photographs.empty());
+    j.dialog.bounds = {285, 290, 453, 188};
+    for (int check = 0; check <= kQuietChecks; ++check) j.screen.DialogPainted();
+    EXPECT_EQ(j.backdrop.photographs.size(), 1u);
 }
 
 // A window manager that frames the dialog after its first paint: its outer
 // bounds count only once it is framed.
 TEST(JokeFlow, TheDialogIsJudgedOnlyOnceFramed) {
-    JokeSettings s = Sample();
-    FakeProgram program;
-    FakeDialog dialog;
-    FakeBackdrop backdrop;
-    JokeScreen screen(s, program, dialog, backdrop);
-    dialog.framed = false;  // the designed bounds, but only as long as it has no frame
-    screen.DialogCreate();
-    screen.BackdropCreate();
-    screen.DialogPainted();
-    EXPECT_TRUE(backdrop.photographs.empty());
-    EXPECT_TRUE(dialog.fits.empty());
-    dialog.framed = true;
-    screen.DialogPainted();
-    EXPECT_EQ(backdrop.photographs.size(), 1u);
+    Parts j;
+    j.dialog.framed = false;  // the designed bounds, but only as long as it has no frame
+    j.screen.DialogCreate();
+    j.screen.BackdropCreate();
+    j.screen.DialogPainted();
+    EXPECT_TRUE(j.backdrop.photographs.empty());
+    EXPECT_TRUE(j.dialog.fits.empty());
+    j.dialog.framed = true;
+    j.screen.DialogPainted();
+    EXPECT_EQ(j.backdrop.photographs.size(), 1u);
 }
 
 // A fitted dialog moved by a late answer to an older request, in the frames
 // it must keep its place, is judged afresh and asked again.
 TEST(JokeFlow, AFittedDialogMovedLaterIsAskedAgain) {
-    JokeSettings s = Sample();
-    FakeProgram program;
-    FakeDialog dialog;
-    FakeBackdrop backdrop;
-    JokeScreen screen(s, program, dialog, backdrop);
-    dialog.bounds = {284, 270, 455, 212};
-    screen.DialogCreate();
-    screen.BackdropCreate();
-    screen.DialogPainted();
-    dialog.bounds = {285, 290, 453, 188};
-    screen.DialogResized();
-    screen.DialogPainted();
-    dialog.bounds = {285, 290, 455, 212};  // the older request carried out now
-    screen.DialogResized();
-    for (int check = 0; check <= kQuietChecks; ++check) screen.DialogPainted();
-    EXPECT_EQ(dialog.fits.size(), 2u);
-    EXPECT_TRUE(backdrop.photographs.empty());
-    dialog.bounds = {285, 290, 453, 188};
-    screen.DialogResized();
-    screen.DialogPainted();
-    screen.FitPatienceOver();  // the patience ends the keeping of its place
-    screen.DialogPainted();
-    EXPECT_EQ(backdrop.photographs.size(), 1u);
+    Parts j;
+    j.dialog.bounds = {284, 270, 455, 212};
+    j.screen.DialogCreate();
+    j.screen.BackdropCreate();
+    j.screen.DialogPainted();
+    j.dialog.bounds = {285, 290, 453, 188};
+    j.screen.DialogResized();
+    j.screen.DialogPainted();
+    j.dialog.bounds = {285, 290, 455, 212};  // the older request carried out now
+    j.screen.DialogResized();
+    for (int check = 0; check <= kQuietChecks; ++check) j.screen.DialogPainted();
+    EXPECT_EQ(j.dialog.fits.size(), 2u);
+    EXPECT_TRUE(j.backdrop.photographs.empty());
+    j.dialog.bounds = {285, 290, 453, 188};
+    j.screen.DialogResized();
+    j.screen.DialogPainted();
+    j.screen.FitPatienceOver();  // the patience ends the keeping of its place
+    j.screen.DialogPainted();
+    EXPECT_EQ(j.backdrop.photographs.size(), 1u);
 }
 
 // Where a compositor draws the screen, the placed, active dialog is
@@ -224,30 +214,26 @@ TEST(JokeFlow, AFittedDialogMovedLaterIsAskedAgain) {
 // costs no check.
 TEST(JokeFlow, ACompositorIsWaitedForUntilTheScreenShowsTheDialog) {
     for (const bool shows : {true, false}) {
-        JokeSettings s = Sample();
-        FakeProgram program;
-        FakeDialog dialog;
-        FakeBackdrop backdrop;
-        JokeScreen screen(s, program, dialog, backdrop);
-        dialog.shownAsPainted = false;
-        screen.DialogCreate();
-        screen.BackdropCreate();
-        screen.DialogPainted();
-        screen.DialogPainted();  // the check after a frame: still fading in
-        EXPECT_EQ(dialog.showPatience, kShowPatienceMs);
-        EXPECT_EQ(dialog.checksAsked, 2);
-        EXPECT_TRUE(backdrop.photographs.empty());
+        Parts j;
+        j.dialog.shownAsPainted = false;
+        j.screen.DialogCreate();
+        j.screen.BackdropCreate();
+        j.screen.DialogPainted();
+        j.screen.DialogPainted();  // the check after a frame: still fading in
+        EXPECT_EQ(j.dialog.showPatience, kShowPatienceMs);
+        EXPECT_EQ(j.dialog.checksAsked, 2);
+        EXPECT_TRUE(j.backdrop.photographs.empty());
         if (shows) {
-            dialog.shownAsPainted = true;
-            screen.DialogPainted();
-            screen.ShowPatienceOver();  // too late to matter
+            j.dialog.shownAsPainted = true;
+            j.screen.DialogPainted();
+            j.screen.ShowPatienceOver();  // too late to matter
         } else {
-            screen.ShowPatienceOver();
-            EXPECT_EQ(dialog.repaints, 1);
-            screen.DialogPainted();
+            j.screen.ShowPatienceOver();
+            EXPECT_EQ(j.dialog.repaints, 1);
+            j.screen.DialogPainted();
         }
-        EXPECT_EQ(backdrop.photographs.size(), 1u) << shows;
-        EXPECT_EQ(dialog.checksAsked, 2);
+        EXPECT_EQ(j.backdrop.photographs.size(), 1u) << shows;
+        EXPECT_EQ(j.dialog.checksAsked, 2);
     }
     Joke j;  // nothing composites
     EXPECT_EQ(j.dialog.checksAsked, 0);
@@ -256,32 +242,28 @@ TEST(JokeFlow, ACompositorIsWaitedForUntilTheScreenShowsTheDialog) {
 
 TEST(JokeFlow, AWindowManagerThatActivatesLaterIsWaitedForWithTheSamePatience) {
     for (const bool activated : {true, false}) {
-        JokeSettings s = Sample();
-        FakeProgram program;
-        FakeDialog dialog;
-        FakeBackdrop backdrop;
-        JokeScreen screen(s, program, dialog, backdrop);
-        dialog.active = false;
-        screen.DialogCreate();
-        screen.BackdropCreate();
-        screen.DialogPainted();  // in its designed size, not yet active
-        EXPECT_TRUE(dialog.fits.empty());
-        EXPECT_EQ(dialog.patience, kActivationPatienceMs);
-        EXPECT_TRUE(backdrop.photographs.empty());
+        Parts j;
+        j.dialog.active = false;
+        j.screen.DialogCreate();
+        j.screen.BackdropCreate();
+        j.screen.DialogPainted();  // in its designed size, not yet active
+        EXPECT_TRUE(j.dialog.fits.empty());
+        EXPECT_EQ(j.dialog.patience, kActivationPatienceMs);
+        EXPECT_TRUE(j.backdrop.photographs.empty());
         if (activated) {
-            dialog.active = true;
-            screen.DialogActivated();
-            EXPECT_EQ(dialog.repaints, 1);  // the caption's new look, photographed by the next paint
-            screen.FitPatienceOver();       // too late to matter
-            EXPECT_EQ(dialog.repaints, 1);
+            j.dialog.active = true;
+            j.screen.DialogActivated();
+            EXPECT_EQ(j.dialog.repaints, 1);  // the caption's new look, photographed by the next paint
+            j.screen.FitPatienceOver();       // too late to matter
+            EXPECT_EQ(j.dialog.repaints, 1);
         } else {
-            screen.FitPatienceOver();
-            EXPECT_EQ(dialog.repaints, 1);
+            j.screen.FitPatienceOver();
+            EXPECT_EQ(j.dialog.repaints, 1);
         }
-        screen.DialogPainted();
-        EXPECT_EQ(backdrop.photographs.size(), 1u) << activated;
-        screen.DialogActivated();  // later activations change nothing
-        EXPECT_EQ(dialog.repaints, 1);
+        j.screen.DialogPainted();
+        EXPECT_EQ(j.backdrop.photographs.size(), 1u) << activated;
+        j.screen.DialogActivated();  // later activations change nothing
+        EXPECT_EQ(j.dialog.repaints, 1);
     }
 }
 
@@ -299,22 +281,18 @@ TEST(JokeFlow, TheBackdropIsShownOnlyWhenItIsNot) {
 // Whichever paint comes first, the backdrop's or a control's, does the first
 // paint's work, once.
 TEST(JokeFlow, AControlPaintingFirstDoesTheFirstPaintsWork) {
-    JokeSettings s = Sample();
-    FakeProgram program;
-    FakeDialog dialog;
-    FakeBackdrop backdrop;
-    JokeScreen screen(s, program, dialog, backdrop);
-    screen.DialogCreate();
-    screen.BackdropCreate();
-    screen.DialogPainted();
-    screen.BackdropControlPainting();
-    EXPECT_TRUE(backdrop.buttons[jostl::backdrop::ButtonA].shown);
-    EXPECT_EQ(backdrop.buttons[jostl::backdrop::ExitButton].caption, "&NO");
-    EXPECT_EQ(backdrop.paints, 1);
-    screen.BackdropControlPainting();
-    EXPECT_EQ(backdrop.paints, 1);
-    screen.BackdropPainted();
-    EXPECT_EQ(backdrop.paints, 2);
+    Parts j;
+    j.screen.DialogCreate();
+    j.screen.BackdropCreate();
+    j.screen.DialogPainted();
+    j.screen.BackdropControlPainting();
+    EXPECT_TRUE(j.backdrop.buttons[jostl::backdrop::ButtonA].shown);
+    EXPECT_EQ(j.backdrop.buttons[jostl::backdrop::ExitButton].caption, "&NO");
+    EXPECT_EQ(j.backdrop.paints, 1);
+    j.screen.BackdropControlPainting();
+    EXPECT_EQ(j.backdrop.paints, 1);
+    j.screen.BackdropPainted();
+    EXPECT_EQ(j.backdrop.paints, 2);
 }
 
 TEST(JokeFlow, TheFirstPaintsPhotographPlaceAndCaptionEverything) {
@@ -466,15 +444,12 @@ TEST(JokeFlow, ADialogDrawnOnThePictureStartsTheJokeOrTheEditor) {
     for (bool configMode : {false, true}) {
         JokeSettings s = Sample();
         s.ConfigMode = configMode;
-        FakeProgram program;
-        FakeDialog dialog;
-        FakeBackdrop backdrop;
-        JokeScreen screen(s, program, dialog, backdrop);
-        screen.DialogCreate();
-        screen.BackdropCreate();
-        screen.DialogDrawnOnPicture();
-        EXPECT_EQ(backdrop.photographs.size(), configMode ? 0u : 1u) << configMode;
-        EXPECT_EQ(backdrop.shown, !configMode) << configMode;
-        EXPECT_EQ(program.editorShown, configMode ? 1 : 0) << configMode;
+        Parts j(s);
+        j.screen.DialogCreate();
+        j.screen.BackdropCreate();
+        j.screen.DialogDrawnOnPicture();
+        EXPECT_EQ(j.backdrop.photographs.size(), configMode ? 0u : 1u) << configMode;
+        EXPECT_EQ(j.backdrop.shown, !configMode) << configMode;
+        EXPECT_EQ(j.program.editorShown, configMode ? 1 : 0) << configMode;
     }
 }
