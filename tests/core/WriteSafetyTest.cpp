@@ -477,6 +477,24 @@ protected:
         return "";
     }
 
+    // In a child as `user`: the next start reads the file through every name,
+    // the first name last, and finds one of `whole` (unless `start` is
+    // false); then the next save, through the last name, writes `next`. ""
+    // when every read was whole.
+    static std::string StartThenSave(const std::vector<std::string>& names, uid_t user,
+                                     const std::set<std::string>& whole, const std::vector<ProfileStep>& next,
+                                     bool start = true) {
+        return InChild(
+            [&] {
+                std::string problems;
+                if (start)
+                    for (auto name = names.rbegin(); name != names.rend(); ++name) problems += ReadsWhole(*name, whole);
+                WritePlan(names.back(), next);
+                return problems;
+            },
+            user, 65534);
+    }
+
     // Makes the file anew with `before` and kills a save of it inside its
     // rewrite, where the file holds a mix of old and new; false when no kill did.
     bool Tear(const SavePath& c, const std::string& before, const std::vector<ProfileStep>& plan) {
@@ -547,17 +565,7 @@ TEST_F(KilledSaves, AKillAtAnyStepLeavesTheOldOrTheNewFileAfterTheNextStartOrSav
                 // every name, the first name last (the other one comes first
                 // to the record); the next save, through the other name,
                 // starts from it and leaves nothing behind.
-                ASSERT_EQ(InChild(
-                              [&] {
-                                  std::string problems;
-                                  if (startFirst)
-                                      for (auto name = c.names.rbegin(); name != c.names.rend(); ++name)
-                                          problems += ReadsWhole(*name, {before, after});
-                                  WritePlan(c.names.back(), next);
-                                  return problems;
-                              },
-                              c.user, 65534),
-                          "")
+                ASSERT_EQ(StartThenSave(c.names, c.user, {before, after}, next, startFirst), "")
                     << "step " << k;
                 EXPECT_EQ(Check(c, names, {ApplySteps(before, next), ApplySteps(after, next)}), "") << "step " << k;
             }
@@ -633,16 +641,7 @@ TEST_F(KilledSaves, ASaveKilledAtAnySystemCallIsReadWholeThroughEveryName) {
                         << call << " #" << when << ": status " << status;
                     ++kills;
                     // Read through every name, the others first, then saved.
-                    EXPECT_EQ(InChild(
-                                  [&] {
-                                      std::string problems;
-                                      for (auto name = c.names.rbegin(); name != c.names.rend(); ++name)
-                                          problems += ReadsWhole(*name, {before, after});
-                                      WritePlan(c.names.back(), next);
-                                      return problems;
-                                  },
-                                  c.user, 65534),
-                              "")
+                    EXPECT_EQ(StartThenSave(c.names, c.user, {before, after}, next), "")
                         << call << " #" << when;
                     EXPECT_EQ(Check(c, names, {ApplySteps(before, next), ApplySteps(after, next)}), "")
                         << call << " #" << when;
@@ -1070,16 +1069,7 @@ TEST_F(KilledSaves, AnotherUsersSaveKilledAtAnyStepHealsForTheOwner) {
                 EXPECT_EQ(ReadFile(c.names[0]), after);
                 break;
             }
-            ASSERT_EQ(InChild(
-                          [&] {
-                              std::string problems;
-                              for (auto name = c.names.rbegin(); name != c.names.rend(); ++name)
-                                  problems += ReadsWhole(*name, {before, after});
-                              WritePlan(c.names.back(), next);
-                              return problems;
-                          },
-                          c.owner, 65534),
-                      "")
+            ASSERT_EQ(StartThenSave(c.names, c.owner, {before, after}, next), "")
                 << "step " << k;
             const std::string now = ReadFile(c.names[0]);
             EXPECT_TRUE(now == ApplySteps(before, next) || now == ApplySteps(after, next)) << "step " << k;
