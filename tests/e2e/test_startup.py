@@ -109,21 +109,13 @@ class TerminalQuestions(unittest.TestCase):
             self.assertEqual(len(done.stderr.splitlines()), 1, (args, done.stderr))
 
 
-class RationedDisplay:
-    """A display in front of a real X server that lets `admit` clients through
-    and turns every later one away, as a server with a full client table does."""
+class Listener:
+    """A Unix socket that accepts clients on a thread of its own, handing each
+    to `welcome`, until it is closed."""
 
-    def __init__(self, real_display, admit):
-        self.real = real_display and "\0/tmp/.X11-unix/X" + real_display.lstrip(":")
-        self.admit = admit
+    def __init__(self, bind):
         self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        for number in range(700, 800):  # a free display number, in the abstract namespace
-            try:
-                self.listener.bind("\0/tmp/.X11-unix/X%d" % number)
-                break
-            except OSError:
-                continue
-        self.display = ":%d" % number
+        bind(self.listener)
         self.listener.listen(8)
         threading.Thread(target=self._serve, daemon=True).start()
 
@@ -133,14 +125,42 @@ class RationedDisplay:
                 client, _ = self.listener.accept()
             except OSError:
                 return
-            if self.admit > 0:
-                self.admit -= 1
-                server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                server.connect(self.real)
-                for a, b in ((client, server), (server, client)):
-                    threading.Thread(target=self._pump, args=(a, b), daemon=True).start()
-            else:
-                self._refuse(client)
+            self.welcome(client)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.listener.close()
+
+
+class RationedDisplay(Listener):
+    """A display in front of a real X server that lets `admit` clients through
+    and turns every later one away, as a server with a full client table does."""
+
+    def __init__(self, real_display, admit):
+        self.real = real_display and "\0/tmp/.X11-unix/X" + real_display.lstrip(":")
+        self.admit = admit
+        super().__init__(self._bind_free_display)
+
+    def _bind_free_display(self, listener):
+        for number in range(700, 800):  # a free display number, in the abstract namespace
+            try:
+                listener.bind("\0/tmp/.X11-unix/X%d" % number)
+                break
+            except OSError:
+                continue
+        self.display = ":%d" % number
+
+    def welcome(self, client):
+        if self.admit > 0:
+            self.admit -= 1
+            server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            server.connect(self.real)
+            for a, b in ((client, server), (server, client)):
+                threading.Thread(target=self._pump, args=(a, b), daemon=True).start()
+        else:
+            self._refuse(client)
 
     @staticmethod
     def _refuse(client):
@@ -165,44 +185,27 @@ class RationedDisplay:
             except OSError:
                 pass
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.listener.close()
-
 
 SILENT_X = 776  # in the abstract namespace, as RationedDisplay's
 
 
-class Listening:
+class Listening(Listener):
     """A socket at `path` that accepts every client and then closes it at once
     (answer=False) or keeps it and never says a word (answer=None)."""
 
     def __init__(self, path, answer):
         self.answer = answer
         self.kept = []
-        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.listener.bind(path)
-        self.listener.listen(8)
-        threading.Thread(target=self._serve, daemon=True).start()
+        super().__init__(lambda listener: listener.bind(path))
 
-    def _serve(self):
-        while True:
-            try:
-                client, _ = self.listener.accept()
-            except OSError:
-                return
-            if self.answer is False:
-                client.close()
-            else:
-                self.kept.append(client)
-
-    def __enter__(self):
-        return self
+    def welcome(self, client):
+        if self.answer is False:
+            client.close()
+        else:
+            self.kept.append(client)
 
     def __exit__(self, *exc):
-        self.listener.close()
+        super().__exit__(*exc)
         for c in self.kept:
             c.close()
 
