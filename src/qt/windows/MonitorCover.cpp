@@ -37,11 +37,7 @@ TMonitorCover::TMonitorCover(QScreen* screen, std::unique_ptr<ScreenCapture> cap
 TMonitorCover::~TMonitorCover() = default;
 
 void TMonitorCover::Capture() {
-    if (!capture_->KeepsPictureInServer()) {
-        picture_ = capture_->Capture(*this);
-        return;
-    }
-    surface_ = KeepPictureInServer(*this, *capture_, *this);
+    if (capture_->KeepsPictureInServer()) surface_ = KeepPictureInServer(*this, *capture_, *this);
     if (!surface_) picture_ = capture_->Capture(*this);
 }
 
